@@ -1,0 +1,22 @@
+#pragma once
+// Which list of names the Program group shows for a channel and bank.
+
+#include <functional>
+#include <string>
+
+using PathExistsFn = std::function<bool(const std::string &)>;
+
+// True when a file or folder of that name exists.
+bool PathExists(const std::string &path);
+
+// The drum channel shows "data/<map text>-drum.dat" (the text as typed) when
+// that exists and "data/0-drum.dat" otherwise; any other channel shows the
+// CM-64 PCM or LA list for map 1 with variation 126 or 127 and the general
+// list for everything else. Raises EConvertError for a map text that is not a
+// number on a non-drum channel, and for a bad variation text with map 1.
+std::string ProgramListFile(const std::string &appDir, bool drumChannel, const std::string &mapText,
+                            const std::string &variationText,
+                            const PathExistsFn &exists = PathExists);
+
+// Map 1 with variation 126 or 127: the two CM-64 sound sets.
+bool IsCm64Bank(int map, int variation);

@@ -1,0 +1,97 @@
+#include "AppErrors.h"
+#include "MapList.h"
+#include "MenuColumns.h"
+#include "ProgramList.h"
+#include "ToneCatalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+struct ListCase {
+    bool drum;
+    std::string map;
+    std::string variation;
+    std::string expected;
+};
+
+class ProgramListRule : public testing::TestWithParam<ListCase> {};
+
+TEST_P(ProgramListRule, PicksTheListForChannelAndBank) {
+    // Only the SC-55 map has its own drum list in this fixture.
+    const std::set<std::string> present{"/app/data/1-drum.dat"};
+    const auto exists = [&](const std::string &path) { return present.count(path) > 0; };
+    const auto &c = GetParam();
+    EXPECT_EQ(ProgramListFile("/app/", c.drum, c.map, c.variation, exists), "/app/" + c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Banks, ProgramListRule,
+    testing::Values(ListCase{false, "0", "0", "data/program.dat"},
+                    ListCase{false, "1", "126", "data/cm-64pcm.dat"},
+                    ListCase{false, "1", "127", "data/cm-64la.dat"},
+                    ListCase{false, "01", "126", "data/cm-64pcm.dat"},
+                    ListCase{false, "1", "8", "data/program.dat"},
+                    ListCase{false, "2", "127", "data/program.dat"},
+                    // the variation is not looked at unless the map is 1
+                    ListCase{false, "2", "x", "data/program.dat"},
+                    ListCase{true, "1", "126", "data/1-drum.dat"},
+                    ListCase{true, "2", "0", "data/0-drum.dat"},
+                    // the drum list takes the map text as typed
+                    ListCase{true, "01", "0", "data/0-drum.dat"},
+                    ListCase{true, "x", "y", "data/0-drum.dat"}));
+
+TEST(ProgramListRule, BadNumbersRaiseTheConversionError) {
+    const auto none = [](const std::string &) { return false; };
+    EXPECT_THROW(ProgramListFile("/app/", false, "x", "0", none), EConvertError);
+    EXPECT_THROW(ProgramListFile("/app/", false, "1", "y", none), EConvertError);
+}
+
+TEST(ToneCatalogue, ReadsWholeRecordsAndIgnoresTheTail) {
+    std::string bytes;
+    bytes += std::string("\x08\x01\x00\x7f", 4) + std::string("Piano 1w\0\0\0\0", 12);
+    bytes += std::string("\x10\x02\x05\x55", 4) + "ABCDEFGHIJKL"; // a name filling all 12 bytes
+    bytes += std::string(8, 'z');                                  // a short tail
+    const auto entries = ParseToneCatalogue(bytes);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].Variation, 8);
+    EXPECT_EQ(entries[0].Map, 1);
+    EXPECT_EQ(entries[0].Program, 0);
+    EXPECT_EQ(VariationCaption(entries[0]), "008:Piano 1w");
+    EXPECT_EQ(VariationCaption(entries[1]), "016:ABCDEFGHIJKL");
+}
+
+TEST(ToneCatalogue, MatchesMapAndProgramInCatalogueOrder) {
+    std::string bytes;
+    for (int variation : {0, 8, 16, 8})
+        bytes += std::string{static_cast<char>(variation), 1, 0, 0} + std::string(12, '\0');
+    bytes += std::string{0, 2, 0, 0} + std::string(12, '\0');
+    const auto catalogue = ParseToneCatalogue(bytes);
+    const auto matches = MatchingTones(catalogue, 1, 0);
+    ASSERT_EQ(matches.size(), 4u); // duplicates stay
+    EXPECT_EQ(matches[3]->Variation, 8);
+    EXPECT_TRUE(MatchingTones(catalogue, 1, -1).empty());
+    EXPECT_FALSE(ReadToneCatalogue("/nonexistent/tones.dat").has_value());
+}
+
+TEST(MapList, LinesBecomeItemsOrSeparators) {
+    EXPECT_EQ(ParseMapLine("001 SC-55").tag, 1);
+    EXPECT_EQ(ParseMapLine("  1").tag, 1);
+    EXPECT_EQ(ParseMapLine("7").tag, 7);
+    EXPECT_EQ(ParseMapLine("126 CM-64 PCM").tag, 126);
+    EXPECT_EQ(ParseMapLine("002 ＳＣ－８８").caption, "002 ＳＣ－８８");
+    EXPECT_TRUE(ParseMapLine("-").separator);
+    EXPECT_THROW(ParseMapLine("1 x"), EConvertError);
+    EXPECT_THROW(ParseMapLine(""), EConvertError);
+    EXPECT_THROW(ParseMapLine("ＳＣ"), EConvertError);
+}
+
+TEST(MenuColumns, EverySixteenthItemBreaksUnlessItIsASeparator) {
+    EXPECT_FALSE(StartsNewColumn(0, false));
+    EXPECT_FALSE(StartsNewColumn(15, false));
+    EXPECT_TRUE(StartsNewColumn(16, false));
+    EXPECT_TRUE(StartsNewColumn(32, false));
+    EXPECT_FALSE(StartsNewColumn(16, true));
+    EXPECT_FALSE(StartsNewColumn(17, false));
+}
