@@ -1,0 +1,111 @@
+#include "ConvertCommand.h"
+
+#include "FileMessages.h"
+#include "SaveAs.h"
+#include "SettingsFile.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+constexpr const char *kProgramName = "sonvara-convert";
+constexpr const char *kUsage =
+    "Usage: sonvara-convert [--type mml|mid|nn] INPUT.nn OUTPUT\n"
+    "Writes the sixteen channels of the settings file INPUT.nn as MML2MID source\n"
+    "(.mml), a Standard MIDI File (.mid) or a settings file (.nn). The type follows\n"
+    "the extension of OUTPUT unless --type gives it. An existing OUTPUT is replaced.\n";
+
+struct ConvertRequest {
+    std::optional<std::string> forcedType;
+    std::vector<std::string> files;
+    bool help = false;
+};
+
+std::string Lowered(std::string text) {
+    std::ranges::transform(text, text.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
+    return text;
+}
+
+std::optional<SaveAsKind> KindForType(const std::string &type) {
+    const std::string lowered = Lowered(type);
+    if (lowered == "mml")
+        return SaveAsKind::Mml;
+    if (lowered == "mid")
+        return SaveAsKind::Smf;
+    if (lowered == "nn")
+        return SaveAsKind::Settings;
+    return std::nullopt;
+}
+
+// The extension of the file's own name, after its last dot.
+std::optional<SaveAsKind> KindForOutput(const std::string &path) {
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos)
+        return std::nullopt;
+    return KindForType(name.substr(dot + 1));
+}
+
+// None when the arguments do not make a request.
+std::optional<ConvertRequest> ParseArguments(const std::vector<std::string> &arguments) {
+    ConvertRequest request;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string &argument = arguments[i];
+        if (optionsEnded || argument == "-" || !argument.starts_with('-')) {
+            request.files.push_back(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help" || argument == "-h") {
+            request.help = true;
+        } else if (argument == "--type" && i + 1 < arguments.size()) {
+            request.forcedType = arguments[++i];
+        } else if (argument.starts_with("--type=")) {
+            request.forcedType = argument.substr(std::string_view("--type=").size());
+        } else {
+            return std::nullopt;
+        }
+    }
+    return request;
+}
+
+int BadUsage(std::ostream &err, const std::string &problem) {
+    err << kProgramName << ": " << problem << "\n" << kUsage;
+    return kConvertBadUsage;
+}
+
+int Failure(std::ostream &err, const std::string &path, std::string_view message) {
+    err << kProgramName << ": " << path << ": " << message << "\n";
+    return kConvertFailed;
+}
+
+} // namespace
+
+int RunConvert(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err) {
+    const std::optional<ConvertRequest> request = ParseArguments(arguments);
+    if (!request)
+        return BadUsage(err, "unknown option");
+    if (request->help) {
+        out << kUsage;
+        return kConvertOk;
+    }
+    if (request->files.size() != 2)
+        return BadUsage(err, "expected an input and an output file");
+    const std::string &input = request->files[0];
+    const std::string &output = request->files[1];
+    const std::optional<SaveAsKind> kind =
+        request->forcedType ? KindForType(*request->forcedType) : KindForOutput(output);
+    if (!kind)
+        return BadUsage(err, request->forcedType ? "unknown type '" + *request->forcedType + "'"
+                                                 : "cannot tell the type from '" + output + "'");
+
+    const SettingsReadResult read = ReadSettingsFile(input);
+    if (read.status != SettingsReadStatus::Ok)
+        return Failure(err, input, MessageFor(read.status));
+    if (!SaveBankAs(*kind, output, read.channels))
+        return Failure(err, output, kCannotSaveMessage);
+    return kConvertOk;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// sonvara-convert: a settings file to MML, a Standard MIDI File or another
+// settings file, for songs built by scripts.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+inline constexpr int kConvertOk = 0;
+inline constexpr int kConvertFailed = 1;   // the input could not be read or the output written
+inline constexpr int kConvertBadUsage = 2; // wrong arguments or an unknown output type
+
+// `arguments` leaves out the program name. Reads the input with the checks of
+// Open and writes with the code of Save As; messages go to `err`, the usage
+// text for --help to `out`. Returns the exit status.
+int RunConvert(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err);

@@ -1,0 +1,45 @@
+#include "SaveAs.h"
+
+#include "MmlWriter.h"
+#include "SafeFileWriter.h"
+#include "SettingsFile.h"
+#include "SmfWriter.h"
+
+#include <sstream>
+
+std::optional<SaveAsKind> SaveAsKindFromFilterIndex(int filterIndex) {
+    switch (filterIndex) {
+    case static_cast<int>(SaveAsKind::Mml):
+    case static_cast<int>(SaveAsKind::Smf):
+    case static_cast<int>(SaveAsKind::Settings):
+        return static_cast<SaveAsKind>(filterIndex);
+    default:
+        return std::nullopt;
+    }
+}
+
+namespace {
+
+bool IsKnownKind(SaveAsKind kind) { return SaveAsKindFromFilterIndex(static_cast<int>(kind)).has_value(); }
+
+} // namespace
+
+std::string SaveAsBytes(SaveAsKind kind, const ChannelBank &channels) {
+    std::ostringstream out(std::ios::binary);
+    switch (kind) {
+    case SaveAsKind::Mml:
+        WriteMml(out, channels);
+        break;
+    case SaveAsKind::Smf:
+        WriteSmf(out, channels);
+        break;
+    case SaveAsKind::Settings:
+        WriteSettingsFile(out, channels);
+        break;
+    }
+    return std::move(out).str();
+}
+
+bool SaveBankAs(SaveAsKind kind, const std::string &path, const ChannelBank &channels) {
+    return IsKnownKind(kind) && WriteFileSafely(path, SaveAsBytes(kind, channels));
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Save As: the three kinds of file that the sixteen channels are written as.
+
+#include "ChannelData.h"
+
+#include <optional>
+#include <string>
+
+// The values are the entries of the save dialog's type list, counted from 1.
+enum class SaveAsKind { Mml = 1, Smf = 2, Settings = 3 };
+
+// The kind for the save dialog's chosen entry; none for any other index,
+// where Save As writes nothing.
+std::optional<SaveAsKind> SaveAsKindFromFilterIndex(int filterIndex);
+
+// The whole file as it is written, so that tests and the converter see the
+// same bytes that a save puts on the disk.
+std::string SaveAsBytes(SaveAsKind kind, const ChannelBank &channels);
+
+// Writes the file at `path` through WriteFileSafely. On false, show
+// kCannotSaveMessage; the old file at `path`, if any, is unchanged. A kind
+// outside the three is refused without touching the disk.
+bool SaveBankAs(SaveAsKind kind, const std::string &path, const ChannelBank &channels);

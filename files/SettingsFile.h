@@ -1,0 +1,42 @@
+#pragma once
+// The settings file (".nn"): a 15-byte header and the sixteen channel
+// records byte for byte, 1167 bytes in all.
+
+#include "ChannelData.h"
+
+#include <array>
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+inline constexpr std::array<char, 15> kSettingsHeader{'N', 'N', ' ', 'F', 'I', 'L', 'E', ' ',
+                                                      'H', 'E', 'A', 'D', 'E', 'R', '\0'};
+inline constexpr std::size_t kSettingsFileSize =
+    kSettingsHeader.size() + kChannelCount * kRecordSize;
+
+void WriteSettingsFile(std::ostream &out, const ChannelBank &channels);
+
+enum class SettingsReadStatus {
+    Ok,
+    CannotLoad,       // the file could not be opened or read
+    NotSettingsFile,  // wrong header, or the file ends before the sixteenth record
+};
+
+struct SettingsReadResult {
+    SettingsReadStatus status = SettingsReadStatus::CannotLoad;
+    ChannelBank channels{}; // all sixteen records when status is Ok, else zeros
+};
+
+// A file is taken whole or not at all: a caller that assigns `channels` only
+// on Ok never mixes records of two files. Bytes after the sixteenth record
+// are ignored. Record values are not checked.
+SettingsReadResult ParseSettingsFile(std::string_view bytes);
+SettingsReadResult ReadSettingsFile(const std::string &path);
+
+// Reads the file and replaces all sixteen records, or leaves `channels` as
+// they were when it returns anything but Ok.
+SettingsReadStatus LoadSettingsInto(const std::string &path, ChannelBank &channels);
+
+// The text to show for a failed read; empty for Ok.
+std::string_view MessageFor(SettingsReadStatus status);

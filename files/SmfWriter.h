@@ -1,0 +1,15 @@
+#pragma once
+// The sixteen channels as a Standard MIDI File of format 1: an empty
+// conductor track and one set-up track per channel, every event at time 0.
+
+#include "ChannelData.h"
+
+#include <cstddef>
+#include <ostream>
+
+inline constexpr std::size_t kSmfFileSize = 2186;
+
+// Every channel is written, named or not; names are not written. Values
+// outside 0..127 (an NRPN offset outside -64..63, a program of -1) are held
+// to the nearest end so that no data byte can turn into a status byte.
+void WriteSmf(std::ostream &out, const ChannelBank &channels);

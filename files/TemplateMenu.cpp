@@ -1,0 +1,76 @@
+// The template menu: every channel INI file below data/template, one
+// sub-menu per folder. Choosing one loads it into the current channel.
+
+#include "MainForm.h"
+#include "ShiftJis.h"
+#include "TemplateScan.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace {
+// Generated items follow "Add to templates" and its separator in the top
+// menu, and start at the top of a folder's sub-menu.
+constexpr int kFirstGeneratedItem = 2;
+} // namespace
+
+void TForm1::BuildTemplateMenu(const QString &folder, QMenu *parent) {
+    AddTemplateEntries(ScanTemplateFolder(ToUtf8(AppDir), ToUtf8(folder)), parent);
+}
+
+void TForm1::AddTemplateEntries(const std::vector<TemplateMenuEntry> &entries, QMenu *parent) {
+    for (const TemplateMenuEntry &entry : entries) {
+        const QString caption = FromUtf8(entry.caption);
+        switch (entry.kind) {
+        case TemplateMenuEntry::Kind::Folder: {
+            auto *folder = new QMenu(caption, parent);
+            folder->menuAction()->setObjectName(QStringLiteral("TemplateFolder"));
+            parent->addMenu(folder);
+            AddTemplateEntries(entry.children, folder);
+            break;
+        }
+        case TemplateMenuEntry::Kind::Template: {
+            QAction *item = parent->addAction(caption);
+            item->setObjectName(QStringLiteral("TemplateItem"));
+            item->setProperty("Hint", FromUtf8(entry.hint));
+            item->setStatusTip(FromUtf8(entry.hint));
+            connect(item, &QAction::triggered, this, [this, item] { RunHandler([this, item] { MenuClick(item); }); });
+            break;
+        }
+        case TemplateMenuEntry::Kind::Empty:
+            parent->addAction(caption)->setEnabled(false);
+            break;
+        }
+    }
+}
+
+void TForm1::MenuClick(QAction *item) {
+    const int current = MidiOut->Channel;
+    LoadChannelIni(item->property("Hint").toString(), Channels[current]);
+    ShowChannel(current);
+    SendChannel(current);
+}
+
+void TForm1::KA2Click() {
+    SaveDialog2.initialDir = AppDir + QString::fromUtf8(kTemplateFolder.data(), kTemplateFolder.size());
+    SaveDialog2.fileName.clear();
+    if (!services_.runFileDialog(this, SaveDialog2, true))
+        return;
+    const int current = MidiOut->Channel;
+    StoreChannel(current);
+    // A file inside the program's folder is named relative to it as the menu
+    // items are; any other file is written at its full path.
+    QString name = SaveDialog2.fileName;
+    if (name.startsWith(AppDir))
+        name = name.mid(AppDir.size());
+    SaveChannelIni(name, Channels[current]);
+    const QList<QAction *> items = T1->actions();
+    for (qsizetype index = items.size() - 1; index >= kFirstGeneratedItem; --index) {
+        T1->removeAction(items[index]);
+        if (QMenu *folder = items[index]->menu())
+            folder->deleteLater();
+        else
+            items[index]->deleteLater();
+    }
+    BuildTemplateMenu(QString::fromUtf8(kTemplateFolder.data(), kTemplateFolder.size()), T1);
+}

@@ -1,0 +1,108 @@
+#include "TemplateScan.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <memory>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+constexpr std::string_view kTemplateExtension = ".ini";
+
+// The Windows file search returned names in the file system's order:
+// case-insensitive, letters folded to upper case. Equal names fall back to
+// their bytes so that the order is always the same.
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool NameOrder(const std::string &a, const std::string &b) {
+    const auto folded = [](char x, char y) {
+        return static_cast<unsigned char>(AsciiUpper(x)) < static_cast<unsigned char>(AsciiUpper(y));
+    };
+    if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), folded))
+        return true;
+    if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), folded))
+        return false;
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    });
+}
+
+std::vector<std::string> SortedNames(const std::string &folder) {
+    std::vector<std::string> names;
+    const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir.get())) {
+        std::string name = entry->d_name;
+        if (!name.starts_with('.'))
+            names.push_back(std::move(name));
+    }
+    std::ranges::sort(names, NameOrder);
+    return names;
+}
+
+std::string JoinPath(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (!path.empty() && !path.ends_with('/'))
+        path += '/';
+    return path + std::string(name);
+}
+
+bool IsTemplateName(const std::string &name) {
+    const std::size_t dot = name.rfind('.');
+    return dot != std::string::npos && std::string_view(name).substr(dot) == kTemplateExtension;
+}
+
+// Folders already on the way down, so that a link back up cannot loop.
+using FolderIds = std::set<std::pair<dev_t, ino_t>>;
+
+class TemplateScanner {
+  public:
+    explicit TemplateScanner(std::string appDir) : appDir_(std::move(appDir)) {}
+
+    std::vector<TemplateMenuEntry> ScanLevel(const std::string &relativeFolder) {
+        std::vector<TemplateMenuEntry> level;
+        const std::string folder = JoinPath(appDir_, relativeFolder);
+        struct stat folderInfo {};
+        const bool entered = ::stat(folder.c_str(), &folderInfo) == 0 &&
+                             onTheWay_.insert({folderInfo.st_dev, folderInfo.st_ino}).second;
+        if (entered) {
+            for (const std::string &name : SortedNames(folder))
+                AddEntry(level, relativeFolder, name);
+            onTheWay_.erase({folderInfo.st_dev, folderInfo.st_ino});
+        }
+        if (level.empty())
+            level.push_back({TemplateMenuEntry::Kind::Empty, std::string(kEmptyTemplateCaption), {}, {}});
+        return level;
+    }
+
+  private:
+    void AddEntry(std::vector<TemplateMenuEntry> &level, const std::string &relativeFolder,
+                  const std::string &name) {
+        const std::string relativePath = JoinPath(relativeFolder, name);
+        const std::string path = JoinPath(appDir_, relativePath);
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0 || ::access(path.c_str(), W_OK) != 0)
+            return;
+        if (S_ISDIR(info.st_mode)) {
+            // Each folder goes in front of those found before it.
+            level.insert(level.begin(), {TemplateMenuEntry::Kind::Folder, name, {}, ScanLevel(relativePath)});
+        } else if (S_ISREG(info.st_mode) && IsTemplateName(name)) {
+            const std::string caption = name.substr(0, name.size() - kTemplateExtension.size());
+            level.push_back({TemplateMenuEntry::Kind::Template, caption, relativePath, {}});
+        }
+    }
+
+    std::string appDir_;
+    FolderIds onTheWay_;
+};
+
+} // namespace
+
+std::vector<TemplateMenuEntry> ScanTemplateFolder(const std::string &appDir,
+                                                  std::string_view relativeFolder) {
+    return TemplateScanner(appDir).ScanLevel(std::string(relativeFolder));
+}

@@ -1,0 +1,8 @@
+#include "ConvertCommand.h"
+
+#include <iostream>
+
+int main(int argc, char *argv[]) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    return RunConvert(arguments, std::cout, std::cerr);
+}
