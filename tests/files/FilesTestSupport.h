@@ -31,8 +31,14 @@ class ScratchFolderTest : public testing::Test {
         folder_ = pattern;
     }
     void TearDown() override {
+        // Tests may have shut folders; open them again so that all can go.
         std::error_code ignored;
         fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        for (auto it = fs::recursive_directory_iterator(folder_, ignored);
+             it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+            if (it->is_directory(ignored) && !it->is_symlink(ignored))
+                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        }
         fs::remove_all(folder_, ignored);
     }
     std::string PathOf(const std::string &relative) const { return (folder_ / relative).string(); }
