@@ -79,6 +79,14 @@ inline constexpr std::array<NrpnParameter, 8> kNrpnParameters{{{&TChannelData::V
                                                                {&TChannelData::Decay, 0x64},
                                                                {&TChannelData::Release, 0x66}}};
 inline constexpr int kNrpnOffset = 64;
+inline constexpr int kOffsetMin = -64;
+inline constexpr int kOffsetMax = 63;
+
+// The data byte of an NRPN offset: -64..63 become 0..127, and an offset out
+// of that range is held to its nearer end.
+constexpr int NrpnDataByte(int offset) {
+    return (offset < kOffsetMin ? kOffsetMin : offset > kOffsetMax ? kOffsetMax : offset) + kNrpnOffset;
+}
 
 // A channel INI file without a key gives these values; so does the window
 // before anything is loaded.

@@ -1,0 +1,11 @@
+#pragma once
+// The About box: the program's icon, name and version.
+
+#include <QDialog>
+
+class TForm2 : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TForm2(QWidget *owner = nullptr);
+    void Button1Click();
+};

@@ -1,0 +1,235 @@
+// The window's controls, placed as the form was designed: group boxes at
+// fixed positions, each parameter as a label, an edit and a track bar.
+
+#include "ColumnMenu.h"
+#include "KeyPanel.h"
+#include "MainForm.h"
+#include "UpDown.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QValidator>
+
+namespace {
+
+struct GroupSpec {
+    const char *name;
+    const char *caption;
+    QRect geometry;
+};
+
+struct ParameterSpec {
+    const char *group;
+    const char *label;
+    int number; // the edit is "Edit<number>", its bar "TrackBar<number>"
+    int tag;    // NRPN LSB or controller number
+    int labelTop;
+    int minimum;
+    int maximum;
+    int initial;
+};
+
+constexpr int kNrpnMin = -64;
+constexpr int kNrpnMax = 63;
+constexpr int kEditWidth = 121;
+constexpr int kEditHeight = 20;
+constexpr int kBarHeight = 17;
+constexpr int kLabelHeight = 12;
+constexpr int kSlotLeft = 8;
+constexpr int kTickInterval = 8;
+
+const GroupSpec kGroups[] = {
+    {"GroupBox1", "Vibrato", {0, 32, 137, 169}},   {"GroupBox2", "Low Pass Filter", {144, 32, 137, 169}},
+    {"GroupBox3", "Envelope", {288, 32, 137, 169}}, {"GroupBox4", "Preview", {0, 344, 425, 145}},
+    {"GroupBox5", "Program", {0, 200, 137, 145}},  {"GroupBox6", "Volume", {144, 200, 137, 145}},
+    {"GroupBox7", "Effect", {288, 200, 137, 145}},
+};
+
+const ParameterSpec kParameters[] = {
+    {"GroupBox1", "Rate", 1, 8, 16, kNrpnMin, kNrpnMax, 0},
+    {"GroupBox1", "Depth", 2, 9, 64, kNrpnMin, kNrpnMax, 0},
+    {"GroupBox1", "Delay", 3, 10, 112, kNrpnMin, kNrpnMax, 0},
+    {"GroupBox2", "Cutoff Freq", 4, 32, 16, kNrpnMin, kNrpnMax, 0},
+    {"GroupBox2", "Resonance", 6, 33, 112, kNrpnMin, kNrpnMax, 0},
+    {"GroupBox3", "Attack", 7, 99, 16, kNrpnMin, kNrpnMax, 0},
+    {"GroupBox3", "Decay", 8, 100, 64, kNrpnMin, kNrpnMax, 0},
+    {"GroupBox3", "Releace", 9, 102, 112, kNrpnMin, kNrpnMax, 0},
+    {"GroupBox6", "Volume", 14, 7, 16, 0, 127, 100},
+    {"GroupBox6", "Expression", 15, 11, 80, 0, 127, 127},
+    {"GroupBox7", "Reverb", 16, 91, 16, 0, 127, 40},
+    {"GroupBox7", "Chorus", 17, 93, 80, 0, 127, 0},
+};
+
+// The volume and effect groups leave more room between the edit and its bar.
+int BarOffset(int number) { return number >= 14 ? 40 : 32; }
+
+// Parameter labels are numbered after their edit, past the names the design
+// already uses for other labels.
+QString ParameterLabelName(int number) { return QStringLiteral("Label%1").arg(number >= 14 ? number + 1 : number); }
+
+QLabel *AddLabel(QWidget *parent, const char *name, const QString &caption, QPoint at) {
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->adjustSize();
+    label->setGeometry(at.x(), at.y(), label->width(), kLabelHeight + 2);
+    return label;
+}
+
+QLineEdit *AddEdit(QWidget *parent, const QString &name, const QString &text, QRect geometry, int tag) {
+    auto *edit = new QLineEdit(text, parent);
+    edit->setObjectName(name);
+    edit->setGeometry(geometry);
+    edit->setProperty("Tag", tag);
+    return edit;
+}
+
+QSlider *AddBar(QWidget *parent, const QString &name, QRect geometry, int minimum, int maximum, int position) {
+    auto *bar = new QSlider(Qt::Horizontal, parent);
+    bar->setObjectName(name);
+    bar->setGeometry(geometry);
+    bar->setRange(minimum, maximum);
+    bar->setValue(position);
+    bar->setTickPosition(QSlider::TicksBelow);
+    bar->setTickInterval(kTickInterval);
+    bar->setPageStep(kTickInterval);
+    return bar;
+}
+
+// Keeps a track name within the 11 bytes that the record holds in Shift-JIS.
+class TrackNameValidator : public QValidator {
+  public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override;
+};
+
+} // namespace
+
+#include "ShiftJis.h"
+
+QValidator::State TrackNameValidator::validate(QString &input, int &) const {
+    return ToShiftJis(input).size() <= kTrackNameSize - 1 ? Acceptable : Invalid;
+}
+
+void TForm1::BuildControls() {
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    client->setFixedSize(425, 490);
+    setCentralWidget(client);
+
+    AddLabel(client, "Label5", QStringLiteral("Channel"), {8, 4});
+    ComboBox1 = new QComboBox(client);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setGeometry(56, 0, 73, 20);
+    for (int channel = 1; channel <= kChannelCount; ++channel)
+        ComboBox1->addItem(QString::number(channel));
+    ComboBox1->setMaxVisibleItems(kChannelCount);
+
+    AddLabel(client, "Label19", QStringLiteral("Track Name"), {192, 4});
+    Edit18 = AddEdit(client, QStringLiteral("Edit18"), QString(), {264, 0, 49, 20}, 0);
+    Edit18->setValidator(new TrackNameValidator(Edit18));
+
+    for (const GroupSpec &spec : kGroups) {
+        auto *group = new QGroupBox(QString::fromLatin1(spec.caption), client);
+        group->setObjectName(QString::fromLatin1(spec.name));
+        group->setGeometry(spec.geometry);
+    }
+    BuildParameterGroups(client);
+    BuildProgramGroup(client);
+    BuildPreviewGroup(client);
+
+    // Tab order of the design: the three upper groups, the channel, the
+    // preview, the three lower groups, then the track name.
+    const char *tabOrder[] = {"GroupBox1", "GroupBox2", "GroupBox3", "ComboBox1", "GroupBox4",
+                              "GroupBox5", "GroupBox6", "GroupBox7", "Edit18"};
+    QWidget *previous = nullptr;
+    for (const char *name : tabOrder) {
+        auto *widget = client->findChild<QWidget *>(QString::fromLatin1(name));
+        if (previous)
+            setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
+void TForm1::BuildParameterGroups(QWidget *client) {
+    for (const ParameterSpec &spec : kParameters) {
+        auto *group = client->findChild<QGroupBox *>(QString::fromLatin1(spec.group));
+        const QString number = QString::number(spec.number);
+        AddLabel(group, ParameterLabelName(spec.number).toLatin1().constData(),
+                 QString::fromLatin1(spec.label), {kSlotLeft, spec.labelTop});
+        AddEdit(group, QStringLiteral("Edit") + number, QString::number(spec.initial),
+                {kSlotLeft, spec.labelTop + 16, kEditWidth, kEditHeight}, spec.tag);
+        AddBar(group, QStringLiteral("TrackBar") + number,
+               {kSlotLeft, spec.labelTop + BarOffset(spec.number), kEditWidth, kBarHeight}, spec.minimum,
+               spec.maximum, spec.initial);
+    }
+}
+
+void TForm1::BuildProgramGroup(QWidget *client) {
+    auto *group = client->findChild<QGroupBox *>(QStringLiteral("GroupBox5"));
+    AddLabel(group, "Label12", QStringLiteral("Bank(MAP - Variation)"), {8, 16});
+    Edit11 = AddEdit(group, QStringLiteral("Edit11"), QStringLiteral("0"), {8, 32, 53, 20}, 0);
+    AddLabel(group, "Label14", QStringLiteral("-"), {65, 36});
+    Edit12 = AddEdit(group, QStringLiteral("Edit12"), QStringLiteral("0"), {76, 32, 53, 20}, 0);
+    AddLabel(group, "Label13", QStringLiteral("Program Number"), {8, 64});
+    ComboBox2 = new QComboBox(group);
+    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    ComboBox2->setGeometry(8, 80, 121, 20);
+    ComboBox2->setMaxVisibleItems(30);
+    QFont fixed = font();
+    fixed.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"),
+                       QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
+    fixed.setPixelSize(12);
+    ComboBox2->setFont(fixed);
+    ComboBox2->view()->setMinimumWidth(220); // names are wider than the closed list
+
+    PopupMenu1 = new ColumnMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu2 = new ColumnMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    for (QLineEdit *edit : {Edit11, Edit12}) {
+        edit->setContextMenuPolicy(Qt::CustomContextMenu);
+        ColumnMenu *menu = edit == Edit11 ? PopupMenu2 : PopupMenu1;
+        connect(edit, &QLineEdit::customContextMenuRequested, menu,
+                [edit, menu](const QPoint &at) { menu->Popup(edit->mapToGlobal(at)); });
+    }
+}
+
+namespace {
+struct KeySpec {
+    int tag;
+    int panel;
+    bool black;
+    int left;
+};
+const KeySpec kKeys[] = {{1, 1, false, 176},  {3, 2, false, 208},   {5, 3, false, 240}, {6, 4, false, 272},
+                         {8, 5, false, 304},  {10, 9, false, 336},  {12, 10, false, 368},
+                         {2, 6, true, 192},   {4, 7, true, 224},    {7, 8, true, 288}, {9, 11, true, 320},
+                         {11, 12, true, 352}};
+constexpr int kKeyTop = 24;
+} // namespace
+
+void TForm1::BuildPreviewGroup(QWidget *client) {
+    auto *group = client->findChild<QGroupBox *>(QStringLiteral("GroupBox4"));
+    AddLabel(group, "Label10", QStringLiteral("Octave"), {24, 24});
+    Edit10 = AddEdit(group, QStringLiteral("Edit10"), QStringLiteral("4"), {24, 40, 57, 20}, 0);
+    auto *upDown = new UpDown(Edit10, -1, 8, 4, group);
+    upDown->setObjectName(QStringLiteral("UpDown1"));
+    upDown->setGeometry(81, 40, 15, 20);
+    AddLabel(group, "Label11", QStringLiteral("Velocity"), {24, 72});
+    Edit5 = AddEdit(group, QStringLiteral("Edit5"), QStringLiteral("127"), {24, 88, 129, 20}, 0);
+    AddBar(group, QStringLiteral("TrackBar5"), {24, 104, 129, 17}, 0, 127, 127);
+
+    // White keys first, so the black ones lie above them.
+    for (const KeySpec &spec : kKeys) {
+        auto *key = new KeyPanel(spec.black ? KeyPanel::kBlack : KeyPanel::kWhite, group);
+        key->setObjectName(QStringLiteral("Panel%1").arg(spec.panel));
+        key->setProperty("Tag", spec.tag);
+        key->setGeometry(spec.left, kKeyTop, spec.black ? 25 : 33, spec.black ? 65 : 113);
+        key->raise();
+    }
+}

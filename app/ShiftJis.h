@@ -1,0 +1,15 @@
+#pragma once
+// Every text the program reads from or writes to its files is Shift-JIS in the
+// Windows form (CP932); the window works in QString.
+
+#include <QByteArray>
+#include <QString>
+#include <string>
+#include <string_view>
+
+QString FromShiftJis(std::string_view bytes);
+std::string ToShiftJis(const QString &text);
+
+// Local file names and messages are UTF-8 in the core.
+inline std::string ToUtf8(const QString &text) { return text.toStdString(); }
+inline QString FromUtf8(const std::string &text) { return QString::fromStdString(text); }

@@ -1,0 +1,54 @@
+// The Program group: the list of names that fits the channel and bank, and
+// the handler that reloads it and sends bank select and program change.
+
+#include "ColumnMenu.h"
+#include "Conversion.h"
+#include "LineList.h"
+#include "MainForm.h"
+#include "ProgramList.h"
+#include "ShiftJis.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace {
+constexpr int kCm64Map = 1;
+int TextValue(const QLineEdit *edit) { return StrToInt(edit->text().toStdString()); }
+} // namespace
+
+QString TForm1::ProgramListFile(bool drumChannel, const QString &mapText, const QString &variationText) const {
+    return FromUtf8(::ProgramListFile(ToUtf8(AppDir), drumChannel, ToUtf8(mapText), ToUtf8(variationText)));
+}
+
+void TForm1::LoadProgramList(const QString &path) {
+    const std::vector<std::string> lines = LoadLines(ToUtf8(path));
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(lines.size()));
+    for (const std::string &line : lines)
+        names.append(FromShiftJis(line));
+    ComboBox2->clear();
+    ComboBox2->addItems(names);
+}
+
+int TForm1::SelectedProgram() const { return ComboBox2->currentIndex(); }
+
+void TForm1::Edit11Change() {
+    const int remembered = SelectedProgram();
+    if (!ProgramReady)
+        return;
+    // An empty field lets the user type a new number without a message.
+    if (Edit11->text().isEmpty() || Edit12->text().isEmpty())
+        return;
+    const bool drum = MidiOut->Channel == kDrumChannel;
+    LoadProgramList(ProgramListFile(drum, Edit11->text(), Edit12->text()));
+    ComboBox2->setCurrentIndex(remembered < ComboBox2->count() ? remembered : -1);
+    PopupMenu1->Clear();
+    // The variation is converted here only for map 1, as the list rule did.
+    const bool cm64 = !drum && TextValue(Edit11) == kCm64Map && IsCm64Bank(kCm64Map, TextValue(Edit12));
+    if (!drum && !cm64)
+        FillVariationMenu();
+    const int variation = TextValue(Edit12);
+    const int map = TextValue(Edit11);
+    MidiOut->BankSelect(map, variation);
+    MidiOut->ProgramChange(SelectedProgram());
+}

@@ -1,0 +1,35 @@
+#pragma once
+// One key of the preview keyboard: a raised panel in white or black that the
+// press handler lowers and greys and the release handler restores.
+
+#include <QColor>
+#include <QFrame>
+
+class KeyPanel : public QFrame {
+    Q_OBJECT
+  public:
+    static constexpr QRgb kWhite = 0xFFFFFF;
+    static constexpr QRgb kBlack = 0x000000;
+    static constexpr QRgb kPressedWhite = 0xC0C0C0; // silver
+    static constexpr QRgb kPressedBlack = 0x808080; // grey
+
+    KeyPanel(QRgb color, QWidget *parent);
+
+    QRgb Color() const { return color_; }
+    void SetColor(QRgb color);
+    bool Lowered() const { return frameShadow() == QFrame::Sunken; }
+    void SetLowered(bool lowered);
+
+  signals:
+    void mouseDown(Qt::MouseButton button);
+    void mouseUp(Qt::MouseButton button);
+
+  protected:
+    // While the button is down the key keeps the mouse, so the release comes
+    // back to it even outside the keyboard.
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+  private:
+    QRgb color_;
+};

@@ -1,0 +1,38 @@
+// The one-octave preview keyboard: a left press plays the key's note on the
+// channel being edited, the release ends it.
+
+#include "Conversion.h"
+#include "KeyPanel.h"
+#include "MainForm.h"
+#include "PreviewNotes.h"
+
+#include <QLineEdit>
+
+namespace {
+int KeyTag(const KeyPanel *key) { return key->property("Tag").toInt(); }
+int TextValue(const QLineEdit *edit) { return StrToInt(edit->text().toStdString()); }
+} // namespace
+
+void TForm1::Panel1MouseDown(KeyPanel *key, Qt::MouseButton button) {
+    if (button != Qt::LeftButton)
+        return;
+    key->SetLowered(true);
+    if (key->Color() == KeyPanel::kBlack)
+        key->SetColor(KeyPanel::kPressedBlack);
+    else if (key->Color() == KeyPanel::kWhite)
+        key->SetColor(KeyPanel::kPressedWhite);
+    const int velocity = TextValue(Edit5);
+    const int octave = TextValue(Edit10);
+    MidiOut->NoteOn(PreviewNote(octave, KeyTag(key)), velocity);
+}
+
+void TForm1::Panel1MouseUp(KeyPanel *key, Qt::MouseButton button) {
+    if (button != Qt::LeftButton)
+        return;
+    key->SetLowered(false);
+    if (key->Color() == KeyPanel::kPressedBlack)
+        key->SetColor(KeyPanel::kBlack);
+    else if (key->Color() == KeyPanel::kPressedWhite)
+        key->SetColor(KeyPanel::kWhite);
+    MidiOut->NoteOff(PreviewNote(TextValue(Edit10), KeyTag(key)));
+}
