@@ -20,6 +20,7 @@ struct ConvertRequest {
     std::optional<std::string> forcedType;
     std::vector<std::string> files;
     bool help = false;
+    std::string problem; // why the arguments make no request
 };
 
 std::string Lowered(std::string text) {
@@ -49,26 +50,28 @@ std::optional<SaveAsKind> KindForOutput(const std::string &path) {
     return KindForType(name.substr(dot + 1));
 }
 
-// None when the arguments do not make a request.
-std::optional<ConvertRequest> ParseArguments(const std::vector<std::string> &arguments) {
+ConvertRequest ParseArguments(const std::vector<std::string> &arguments) {
     ConvertRequest request;
     bool optionsEnded = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
+    for (std::size_t i = 0; i < arguments.size() && request.problem.empty(); ++i) {
         const std::string &argument = arguments[i];
-        if (optionsEnded || argument == "-" || !argument.starts_with('-')) {
+        if (optionsEnded || argument == "-" || !argument.starts_with('-'))
             request.files.push_back(argument);
-        } else if (argument == "--") {
+        else if (argument == "--")
             optionsEnded = true;
-        } else if (argument == "--help" || argument == "-h") {
+        else if (argument == "--help" || argument == "-h")
             request.help = true;
-        } else if (argument == "--type" && i + 1 < arguments.size()) {
+        else if (argument == "--type" && i + 1 < arguments.size())
             request.forcedType = arguments[++i];
-        } else if (argument.starts_with("--type=")) {
+        else if (argument == "--type")
+            request.problem = "--type needs mml, mid or nn";
+        else if (argument.starts_with("--type="))
             request.forcedType = argument.substr(std::string_view("--type=").size());
-        } else {
-            return std::nullopt;
-        }
+        else
+            request.problem = "unknown option '" + argument + "'";
     }
+    if (request.problem.empty() && !request.help && request.files.size() != 2)
+        request.problem = "expected an input and an output file";
     return request;
 }
 
@@ -85,22 +88,20 @@ int Failure(std::ostream &err, const std::string &path, std::string_view message
 } // namespace
 
 int RunConvert(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err) {
-    const std::optional<ConvertRequest> request = ParseArguments(arguments);
-    if (!request)
-        return BadUsage(err, "unknown option");
-    if (request->help) {
+    const ConvertRequest request = ParseArguments(arguments);
+    if (!request.problem.empty())
+        return BadUsage(err, request.problem);
+    if (request.help) {
         out << kUsage;
         return kConvertOk;
     }
-    if (request->files.size() != 2)
-        return BadUsage(err, "expected an input and an output file");
-    const std::string &input = request->files[0];
-    const std::string &output = request->files[1];
+    const std::string &input = request.files[0];
+    const std::string &output = request.files[1];
     const std::optional<SaveAsKind> kind =
-        request->forcedType ? KindForType(*request->forcedType) : KindForOutput(output);
+        request.forcedType ? KindForType(*request.forcedType) : KindForOutput(output);
     if (!kind)
-        return BadUsage(err, request->forcedType ? "unknown type '" + *request->forcedType + "'"
-                                                 : "cannot tell the type from '" + output + "'");
+        return BadUsage(err, request.forcedType ? "unknown type '" + *request.forcedType + "'"
+                                                : "cannot tell the type from '" + output + "'");
 
     const SettingsReadResult read = ReadSettingsFile(input);
     if (read.status != SettingsReadStatus::Ok)

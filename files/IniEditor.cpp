@@ -16,7 +16,9 @@ std::string_view TrimBlanks(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool SameName(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
@@ -80,7 +82,8 @@ IniEditor::IniEditor(std::string_view text) {
                           std::string(text.substr(end, endingLength))});
         start = end + endingLength;
     }
-    const auto ended = std::ranges::find_if(lines_, [](const Line &l) { return !l.ending.empty(); });
+    const auto ended =
+        std::ranges::find_if(lines_, [](const Line &l) { return !l.ending.empty(); });
     if (ended != lines_.end())
         newline_ = ended->ending;
 }
@@ -123,7 +126,8 @@ void IniEditor::SetValue(std::string_view section, std::string_view key, std::st
 void IniEditor::InsertLine(std::size_t position, std::string content) {
     if (position == lines_.size())
         EndLastLine();
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(position), {std::move(content), newline_});
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(position),
+                  {std::move(content), newline_});
 }
 
 void IniEditor::EndLastLine() {

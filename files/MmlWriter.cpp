@@ -23,7 +23,9 @@ constexpr const char *kEnvelopeTitle = "\n/*   Envelope  */\n";
         out.write(buffer, length);
 }
 
-bool IsNamed(const TChannelData &record) { return record.TrackName[0] != '\0'; }
+bool IsNamed(const TChannelData &record) {
+    return record.TrackName[0] != '\0';
+}
 
 void WriteName(std::ostream &out, const TChannelData &record) {
     out << TrackNameOf(record) << ' ';

@@ -48,7 +48,8 @@ class TempFile {
         const std::string base = targetPath.filename().string().substr(0, kMaxTempBaseLength);
         for (int attempt = 0; attempt < kTempNameAttempts && fd_ < 0; ++attempt) {
             // The leading dot keeps a left-over file out of the template menu.
-            path_ = (targetPath.parent_path() / ("." + base + "." + RandomSuffix() + ".tmp")).string();
+            path_ =
+                (targetPath.parent_path() / ("." + base + "." + RandomSuffix() + ".tmp")).string();
             fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (fd_ < 0 && errno != EEXIST)
                 break;
@@ -109,7 +110,8 @@ void TakeOverAttributes(int fd, const struct stat &old) {
 
 void SyncFolderOf(const std::string &target) {
     const fs::path folder = fs::path(target).parent_path();
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);

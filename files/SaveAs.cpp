@@ -20,7 +20,9 @@ std::optional<SaveAsKind> SaveAsKindFromFilterIndex(int filterIndex) {
 
 namespace {
 
-bool IsKnownKind(SaveAsKind kind) { return SaveAsKindFromFilterIndex(static_cast<int>(kind)).has_value(); }
+bool IsKnownKind(SaveAsKind kind) {
+    return SaveAsKindFromFilterIndex(static_cast<int>(kind)).has_value();
+}
 
 } // namespace
 

@@ -19,8 +19,8 @@ void WriteSettingsFile(std::ostream &out, const ChannelBank &channels);
 
 enum class SettingsReadStatus {
     Ok,
-    CannotLoad,       // the file could not be opened or read
-    NotSettingsFile,  // wrong header, or the file ends before the sixteenth record
+    CannotLoad,      // the file could not be opened or read
+    NotSettingsFile, // wrong header, or the file ends before the sixteenth record
 };
 
 struct SettingsReadResult {

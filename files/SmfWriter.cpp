@@ -39,7 +39,9 @@ constexpr Byte kNoDelay = 0;
 // The tracks end one quarter note after their set-up.
 constexpr Byte kEndDelay = kTicksPerQuarter;
 
-Byte DataByte(std::int64_t value) { return static_cast<Byte>(std::clamp<std::int64_t>(value, 0, kDataMax)); }
+Byte DataByte(std::int64_t value) {
+    return static_cast<Byte>(std::clamp<std::int64_t>(value, 0, kDataMax));
+}
 
 class SmfBytes {
   public:
@@ -52,7 +54,9 @@ class SmfBytes {
     template <std::size_t N> void Put(const std::array<Byte, N> &bytes) {
         out_.write(reinterpret_cast<const char *>(bytes.data()), N);
     }
-    void Put16(std::uint16_t value) { Put({static_cast<Byte>(value >> 8), static_cast<Byte>(value)}); }
+    void Put16(std::uint16_t value) {
+        Put({static_cast<Byte>(value >> 8), static_cast<Byte>(value)});
+    }
     void Put32(std::uint32_t value) {
         Put16(static_cast<std::uint16_t>(value >> 16));
         Put16(static_cast<std::uint16_t>(value));
@@ -73,10 +77,12 @@ class SmfBytes {
 
 class ChannelTrack {
   public:
-    ChannelTrack(SmfBytes &bytes, int channel) : bytes_(bytes), channel_(static_cast<Byte>(channel)) {}
+    ChannelTrack(SmfBytes &bytes, int channel)
+        : bytes_(bytes), channel_(static_cast<Byte>(channel)) {}
 
     void Controller(Byte controller, std::int64_t value) {
-        bytes_.Put({kNoDelay, static_cast<Byte>(kControlChange | channel_), controller, DataByte(value)});
+        bytes_.Put(
+            {kNoDelay, static_cast<Byte>(kControlChange | channel_), controller, DataByte(value)});
     }
     void Program(std::int64_t program) {
         bytes_.Put({kNoDelay, static_cast<Byte>(kProgramChange | channel_), DataByte(program)});

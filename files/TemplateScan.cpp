@@ -15,11 +15,14 @@ constexpr std::string_view kTemplateExtension = ".ini";
 // The Windows file search returned names in the file system's order:
 // case-insensitive, letters folded to upper case. Equal names fall back to
 // their bytes so that the order is always the same.
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char AsciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool NameOrder(const std::string &a, const std::string &b) {
     const auto folded = [](char x, char y) {
-        return static_cast<unsigned char>(AsciiUpper(x)) < static_cast<unsigned char>(AsciiUpper(y));
+        return static_cast<unsigned char>(AsciiUpper(x)) <
+               static_cast<unsigned char>(AsciiUpper(y));
     };
     if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), folded))
         return true;
@@ -75,7 +78,8 @@ class TemplateScanner {
             onTheWay_.erase({folderInfo.st_dev, folderInfo.st_ino});
         }
         if (level.empty())
-            level.push_back({TemplateMenuEntry::Kind::Empty, std::string(kEmptyTemplateCaption), {}, {}});
+            level.push_back(
+                {TemplateMenuEntry::Kind::Empty, std::string(kEmptyTemplateCaption), {}, {}});
         return level;
     }
 
@@ -89,7 +93,8 @@ class TemplateScanner {
             return;
         if (S_ISDIR(info.st_mode)) {
             // Each folder goes in front of those found before it.
-            level.insert(level.begin(), {TemplateMenuEntry::Kind::Folder, name, {}, ScanLevel(relativePath)});
+            level.insert(level.begin(),
+                         {TemplateMenuEntry::Kind::Folder, name, {}, ScanLevel(relativePath)});
         } else if (S_ISREG(info.st_mode) && IsTemplateName(name)) {
             const std::string caption = name.substr(0, name.size() - kTemplateExtension.size());
             level.push_back({TemplateMenuEntry::Kind::Template, caption, relativePath, {}});

@@ -24,5 +24,5 @@ struct TemplateMenuEntry {
 // we may write, whose name ends in exactly ".ini". Folders come first in
 // reverse name order, then templates in name order; a level with neither,
 // or a folder that does not exist, holds one Empty entry.
-std::vector<TemplateMenuEntry> ScanTemplateFolder(const std::string &appDir,
-                                                  std::string_view relativeFolder = kTemplateFolder);
+std::vector<TemplateMenuEntry>
+ScanTemplateFolder(const std::string &appDir, std::string_view relativeFolder = kTemplateFolder);

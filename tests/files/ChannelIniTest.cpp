@@ -202,21 +202,22 @@ TEST_P(IniEditTable, ChangesOnlyTheValueOrAddsTheKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Edits, IniEditTable,
-    testing::Values(
-        EditCase{"EmptyText", "", "A", "k", "[A]\nk=9\n"},
-        EditCase{"ValueReplacedInPlace", "[A]\n  k =  1 ; x\nz=2\n", "A", "k", "[A]\n  k =  9\nz=2\n"},
-        EditCase{"NewKeyAfterTheLastKeyOfTheSection", "[A]\nx=1\n\n; about B\n[B]\n", "A", "k",
-                 "[A]\nx=1\nk=9\n\n; about B\n[B]\n"},
-        EditCase{"NewKeyInAnEmptySection", "[A]\n[B]\n", "a", "k", "[A]\nk=9\n[B]\n"},
-        EditCase{"EveryCopyOfTheKeyIsReplaced", "[A]\nk=1\n[B]\n[a]\nK=2\n", "A", "k",
-                 "[A]\nk=9\n[B]\n[a]\nK=9\n"},
-        EditCase{"UnendedLastLine", "[B]\nx=1", "A", "k", "[B]\nx=1\n[A]\nk=9\n"},
-        EditCase{"CommentIsNoKey", "[A]\n# k=1\n", "A", "k", "[A]\nk=9\n# k=1\n"},
-        EditCase{"BracketWithoutCloseIsNoSection", "[B]\n[A\nk=1\n", "A", "k",
-                 "[B]\n[A\nk=1\n[A]\nk=9\n"},
-        EditCase{"SignatureBeforeTheFirstSection", "\xEF\xBB\xBF[A]\nk=1\n", "A", "k",
-                 "\xEF\xBB\xBF[A]\nk=9\n"},
-        EditCase{"KeyBeforeAnySectionIsNotInIt", "k=1\n[A]\n", "A", "k", "k=1\n[A]\nk=9\n"}),
+    testing::Values(EditCase{"EmptyText", "", "A", "k", "[A]\nk=9\n"},
+                    EditCase{"ValueReplacedInPlace", "[A]\n  k =  1 ; x\nz=2\n", "A", "k",
+                             "[A]\n  k =  9\nz=2\n"},
+                    EditCase{"NewKeyAfterTheLastKeyOfTheSection", "[A]\nx=1\n\n; about B\n[B]\n",
+                             "A", "k", "[A]\nx=1\nk=9\n\n; about B\n[B]\n"},
+                    EditCase{"NewKeyInAnEmptySection", "[A]\n[B]\n", "a", "k", "[A]\nk=9\n[B]\n"},
+                    EditCase{"EveryCopyOfTheKeyIsReplaced", "[A]\nk=1\n[B]\n[a]\nK=2\n", "A", "k",
+                             "[A]\nk=9\n[B]\n[a]\nK=9\n"},
+                    EditCase{"UnendedLastLine", "[B]\nx=1", "A", "k", "[B]\nx=1\n[A]\nk=9\n"},
+                    EditCase{"CommentIsNoKey", "[A]\n# k=1\n", "A", "k", "[A]\nk=9\n# k=1\n"},
+                    EditCase{"BracketWithoutCloseIsNoSection", "[B]\n[A\nk=1\n", "A", "k",
+                             "[B]\n[A\nk=1\n[A]\nk=9\n"},
+                    EditCase{"SignatureBeforeTheFirstSection", "\xEF\xBB\xBF[A]\nk=1\n", "A", "k",
+                             "\xEF\xBB\xBF[A]\nk=9\n"},
+                    EditCase{"KeyBeforeAnySectionIsNotInIt", "k=1\n[A]\n", "A", "k",
+                             "k=1\n[A]\nk=9\n"}),
     [](const testing::TestParamInfo<EditCase> &info) { return info.param.what; });
 
 } // namespace

@@ -25,7 +25,8 @@ class ConvertTest : public files_test::ScratchFolderTest {
     int Run(const std::vector<std::string> &arguments) {
         std::vector<std::string> full;
         for (const std::string &argument : arguments) {
-            const bool raw = argument.starts_with('-') || (!full.empty() && full.back() == "--type");
+            const bool raw =
+                argument.starts_with('-') || (!full.empty() && full.back() == "--type");
             full.push_back(raw ? argument : PathOf(argument));
         }
         out_.str("");
@@ -48,21 +49,23 @@ class ConvertTable : public ConvertTest, public testing::WithParamInterface<Conv
 
 TEST_P(ConvertTable, WritesWhatSaveAsWrites) {
     ASSERT_EQ(Run(GetParam().arguments), kConvertOk) << err_.str();
-    EXPECT_EQ(ReadBytes(PathOf(GetParam().output)), SaveAsBytes(GetParam().kind, WorkedExampleChannels()));
+    EXPECT_EQ(ReadBytes(PathOf(GetParam().output)),
+              SaveAsBytes(GetParam().kind, WorkedExampleChannels()));
     EXPECT_EQ(err_.str(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Outputs, ConvertTable,
-    testing::Values(ConvertCase{"Mml", {"song.nn", "out.mml"}, "out.mml", SaveAsKind::Mml},
-                    ConvertCase{"UpperCaseMid", {"song.nn", "out.MID"}, "out.MID", SaveAsKind::Smf},
-                    ConvertCase{"Settings", {"song.nn", "copy.Nn"}, "copy.Nn", SaveAsKind::Settings},
-                    ConvertCase{"OverSelf", {"song.nn", "song.nn"}, "song.nn", SaveAsKind::Settings},
-                    ConvertCase{"Replaces", {"song.nn", "kept.mid"}, "kept.mid", SaveAsKind::Smf},
-                    ConvertCase{"ForcedType", {"--type", "mid", "song.nn", "out.txt"}, "out.txt",
-                                SaveAsKind::Smf},
-                    ConvertCase{"ForcedOverExtension", {"song.nn", "--type=mml", "out.nn"}, "out.nn",
-                                SaveAsKind::Mml}),
+    testing::Values(
+        ConvertCase{"Mml", {"song.nn", "out.mml"}, "out.mml", SaveAsKind::Mml},
+        ConvertCase{"UpperCaseMid", {"song.nn", "out.MID"}, "out.MID", SaveAsKind::Smf},
+        ConvertCase{"Settings", {"song.nn", "copy.Nn"}, "copy.Nn", SaveAsKind::Settings},
+        ConvertCase{"OverSelf", {"song.nn", "song.nn"}, "song.nn", SaveAsKind::Settings},
+        ConvertCase{"Replaces", {"song.nn", "kept.mid"}, "kept.mid", SaveAsKind::Smf},
+        ConvertCase{
+            "ForcedType", {"--type", "mid", "song.nn", "out.txt"}, "out.txt", SaveAsKind::Smf},
+        ConvertCase{
+            "ForcedOverExtension", {"song.nn", "--type=mml", "out.nn"}, "out.nn", SaveAsKind::Mml}),
     [](const testing::TestParamInfo<ConvertCase> &info) { return info.param.what; });
 
 struct RefusalCase {
@@ -87,31 +90,35 @@ INSTANTIATE_TEST_SUITE_P(
     Refusals, RefusalTable,
     testing::Values(
         RefusalCase{"MissingInput", {"absent.nn", "kept.mid"}, kConvertFailed, "ロードできません"},
-        RefusalCase{"InputIsNoSettingsFile", {"song.mml", "kept.mid"}, kConvertFailed,
+        RefusalCase{"InputIsNoSettingsFile",
+                    {"song.mml", "kept.mid"},
+                    kConvertFailed,
                     "このファイルは開けません"},
-        RefusalCase{"OutputFolderMissing", {"song.nn", "gone/out.mid"}, kConvertFailed,
-                    "セーブできません"},
+        RefusalCase{
+            "OutputFolderMissing", {"song.nn", "gone/out.mid"}, kConvertFailed, "セーブできません"},
         RefusalCase{"UnknownExtension", {"song.nn", "out.txt"}, kConvertBadUsage, "Usage:"},
         RefusalCase{"NoExtension", {"song.nn", "out"}, kConvertBadUsage, "Usage:"},
-        RefusalCase{"UnknownType", {"--type", "wav", "song.nn", "kept.mid"}, kConvertBadUsage,
-                    "Usage:"},
-        RefusalCase{"TypeWithoutValue", {"song.nn", "kept.mid", "--type"}, kConvertBadUsage,
-                    "Usage:"},
-        RefusalCase{"UnknownOption", {"--verbose", "song.nn", "kept.mid"}, kConvertBadUsage,
-                    "Usage:"},
+        RefusalCase{
+            "UnknownType", {"--type", "wav", "song.nn", "kept.mid"}, kConvertBadUsage, "Usage:"},
+        RefusalCase{
+            "TypeWithoutValue", {"song.nn", "kept.mid", "--type"}, kConvertBadUsage, "Usage:"},
+        RefusalCase{
+            "UnknownOption", {"--verbose", "song.nn", "kept.mid"}, kConvertBadUsage, "Usage:"},
         RefusalCase{"OneFile", {"song.nn"}, kConvertBadUsage, "Usage:"},
         RefusalCase{"ThreeFiles", {"song.nn", "a.mid", "b.mid"}, kConvertBadUsage, "Usage:"}),
     [](const testing::TestParamInfo<RefusalCase> &info) { return info.param.what; });
 
 TEST_F(ConvertTest, HelpPrintsTheUsage) {
     EXPECT_EQ(Run({"--help"}), kConvertOk);
-    EXPECT_TRUE(out_.str().starts_with("Usage: sonvara-convert [--type mml|mid|nn] INPUT.nn OUTPUT\n"));
+    EXPECT_TRUE(
+        out_.str().starts_with("Usage: sonvara-convert [--type mml|mid|nn] INPUT.nn OUTPUT\n"));
     EXPECT_EQ(err_.str(), "");
 }
 
 // The installed program itself: its exit status and what it prints.
 int RunProgram(const std::string &arguments, const std::string &errFile) {
-    const std::string command = std::string(SONVARA_CONVERT_EXE) + " " + arguments + " 2>" + errFile;
+    const std::string command =
+        std::string(SONVARA_CONVERT_EXE) + " " + arguments + " 2>" + errFile;
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -121,7 +128,8 @@ TEST_F(ConvertTest, ProgramExitsNonZeroWithItsMessageOnFailure) {
     EXPECT_EQ(ReadBytes(PathOf("out.mid")), SaveAsBytes(SaveAsKind::Smf, WorkedExampleChannels()));
     EXPECT_EQ(ReadBytes(PathOf("err")), "");
 
-    EXPECT_EQ(RunProgram(PathOf("song.mml") + " " + PathOf("kept.mid"), PathOf("err")), kConvertFailed);
+    EXPECT_EQ(RunProgram(PathOf("song.mml") + " " + PathOf("kept.mid"), PathOf("err")),
+              kConvertFailed);
     EXPECT_EQ(ReadBytes(PathOf("err")),
               "sonvara-convert: " + PathOf("song.mml") + ": このファイルは開けません\n");
     EXPECT_EQ(ReadBytes(PathOf("kept.mid")), "old output");

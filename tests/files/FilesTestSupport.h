@@ -64,7 +64,9 @@ inline void WriteBytes(const std::string &path, const std::string &bytes) {
 }
 
 // Root may write where the permission bits say no, so such cases are skipped.
-inline bool RunningAsRoot() { return ::geteuid() == 0; }
+inline bool RunningAsRoot() {
+    return ::geteuid() == 0;
+}
 
 // While alive, a write that would make any file larger than `limit` bytes
 // fails with EFBIG instead of raising SIGXFSZ: a full disk in miniature.

@@ -73,34 +73,35 @@ TEST_P(MmlLineTable, LinesCarryTheNameAndTheNumbers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, MmlLineTable,
-    testing::Values(
-        MmlLineCase{"channel10", 9, "Drums", [](TChannelData &) {},
-                    "Drums C10 v100E127 H0  ,0@0   y91,40  y93,0",
-                    "Drums N1,x08,64+0   N1,x09,64+0   N1,x0a,64+0"},
-        MmlLineCase{"spacesInName", 8, "Piano L", [](TChannelData &) {},
-                    "Piano L C09 v100E127 H0  ,0@0   y91,40  y93,0",
-                    "Piano L N1,x08,64+0   N1,x09,64+0   N1,x0a,64+0"},
-        // ピアノ in Shift-JIS goes out as its own bytes
-        MmlLineCase{"shiftJisName", 0, "\x83\x73\x83\x41\x83\x6d", [](TChannelData &) {},
-                    "\x83\x73\x83\x41\x83\x6d C01 v100E127 H0  ,0@0   y91,40  y93,0",
-                    "\x83\x73\x83\x41\x83\x6d N1,x08,64+0   N1,x09,64+0   N1,x0a,64+0"},
-        // a name from elsewhere that fills the field without its NUL
-        MmlLineCase{"nameWithoutTerminator", 15, "ABCDEFGHIJKLxyz", [](TChannelData &) {},
-                    "ABCDEFGHIJKL C16 v100E127 H0  ,0@0   y91,40  y93,0",
-                    "ABCDEFGHIJKL N1,x08,64+0   N1,x09,64+0   N1,x0a,64+0"},
-        MmlLineCase{"widerThanTheirFields", 1, "W",
-                    [](TChannelData &r) {
-                        r.Volume = 1000;
-                        r.Expression = -1;
-                        r.Variation = 1234;
-                        r.Program = -1;
-                        r.Reverb = 4000;
-                        r.VibRate = -100;
-                        r.VibDepth = 1000;
-                        r.VibDelay = -7;
-                    },
-                    "W C02 v1000E-1  H1234,0@-1  y91,4000 y93,0",
-                    "W N1,x08,64-100 N1,x09,64+1000 N1,x0a,64-7"}),
+    testing::Values(MmlLineCase{"channel10", 9, "Drums", [](TChannelData &) {},
+                                "Drums C10 v100E127 H0  ,0@0   y91,40  y93,0",
+                                "Drums N1,x08,64+0   N1,x09,64+0   N1,x0a,64+0"},
+                    MmlLineCase{"spacesInName", 8, "Piano L", [](TChannelData &) {},
+                                "Piano L C09 v100E127 H0  ,0@0   y91,40  y93,0",
+                                "Piano L N1,x08,64+0   N1,x09,64+0   N1,x0a,64+0"},
+                    // ピアノ in Shift-JIS goes out as its own bytes
+                    MmlLineCase{"shiftJisName", 0, "\x83\x73\x83\x41\x83\x6d",
+                                [](TChannelData &) {},
+                                "\x83\x73\x83\x41\x83\x6d C01 v100E127 H0  ,0@0   y91,40  y93,0",
+                                "\x83\x73\x83\x41\x83\x6d N1,x08,64+0   N1,x09,64+0   N1,x0a,64+0"},
+                    // a name from elsewhere that fills the field without its NUL
+                    MmlLineCase{"nameWithoutTerminator", 15, "ABCDEFGHIJKLxyz",
+                                [](TChannelData &) {},
+                                "ABCDEFGHIJKL C16 v100E127 H0  ,0@0   y91,40  y93,0",
+                                "ABCDEFGHIJKL N1,x08,64+0   N1,x09,64+0   N1,x0a,64+0"},
+                    MmlLineCase{"widerThanTheirFields", 1, "W",
+                                [](TChannelData &r) {
+                                    r.Volume = 1000;
+                                    r.Expression = -1;
+                                    r.Variation = 1234;
+                                    r.Program = -1;
+                                    r.Reverb = 4000;
+                                    r.VibRate = -100;
+                                    r.VibDepth = 1000;
+                                    r.VibDelay = -7;
+                                },
+                                "W C02 v1000E-1  H1234,0@-1  y91,4000 y93,0",
+                                "W N1,x08,64-100 N1,x09,64+1000 N1,x0a,64-7"}),
     [](const testing::TestParamInfo<MmlLineCase> &info) { return info.param.what; });
 
 TEST(MmlWriter, UnnamedChannelsBetweenNamedOnesLeaveNoLines) {

@@ -32,8 +32,8 @@ TEST_F(SafeFileWriterTest, NewFileGetsTheUmaskModeAndAReplacedFileKeepsItsMode) 
                   fs::perms::others_read);
 
     WriteBytes(PathOf("old.ini"), "old");
-    fs::permissions(PathOf("old.ini"), fs::perms::owner_read | fs::perms::owner_write |
-                                           fs::perms::group_read);
+    fs::permissions(PathOf("old.ini"),
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ASSERT_TRUE(WriteFileSafely(PathOf("old.ini"), "new"));
     EXPECT_EQ(fs::status(PathOf("old.ini")).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);

@@ -27,8 +27,8 @@ ChannelBank VariedChannels() {
             record.*kValueFields[f] = static_cast<std::int32_t>(index * 100 + f) - 64;
         SetTrackName(record, std::to_string(index + 1) + "ch");
     }
-    SetTrackName(channels[1], "\x83\x73\x83\x41\x83\x6d");       // ピアノ
-    SetTrackName(channels[2], "\xCB\xDF\xB1\xC9 \x8C\xB7");       // ﾋﾟｱﾉ 弦
+    SetTrackName(channels[1], "\x83\x73\x83\x41\x83\x6d");  // ピアノ
+    SetTrackName(channels[2], "\xCB\xDF\xB1\xC9 \x8C\xB7"); // ﾋﾟｱﾉ 弦
     SetTrackName(channels[3], "");
     std::copy_n("ABCDEFGHIJKL", kTrackNameSize, channels[4].TrackName);
     channels[5].VibRate = INT32_MIN;
@@ -39,7 +39,8 @@ ChannelBank VariedChannels() {
 
 void ExpectSameRecords(const ChannelBank &actual, const ChannelBank &expected) {
     for (int index = 0; index < kChannelCount; ++index) {
-        EXPECT_EQ(TrackNameOf(actual[index]), TrackNameOf(expected[index])) << "channel " << index + 1;
+        EXPECT_EQ(TrackNameOf(actual[index]), TrackNameOf(expected[index]))
+            << "channel " << index + 1;
         for (ValueField field : kValueFields)
             EXPECT_EQ(actual[index].*field, expected[index].*field) << "channel " << index + 1;
     }
@@ -80,9 +81,12 @@ struct RefusedFile {
     std::string bytes;
 };
 
-std::string SettingsBytes() { return SaveAsBytes(SaveAsKind::Settings, VariedChannels()); }
+std::string SettingsBytes() {
+    return SaveAsBytes(SaveAsKind::Settings, VariedChannels());
+}
 
-class RefusedFileTable : public SettingsFileTest, public testing::WithParamInterface<RefusedFile> {};
+class RefusedFileTable : public SettingsFileTest,
+                         public testing::WithParamInterface<RefusedFile> {};
 
 TEST_P(RefusedFileTable, IsRefusedAndChangesNoChannel) {
     WriteBytes(PathOf("bad.nn"), GetParam().bytes);
@@ -96,16 +100,16 @@ TEST_P(RefusedFileTable, IsRefusedAndChangesNoChannel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RefusedFileTable,
-    testing::Values(RefusedFile{"Empty", ""},
-                    RefusedFile{"HeaderWithoutItsZero", "NN FILE HEADER"},
-                    RefusedFile{"NonZeroFifteenthByte", "NN FILE HEADER!" + SettingsBytes().substr(15)},
-                    RefusedFile{"LowerCaseHeader", "nn file header" + SettingsBytes().substr(14)},
-                    RefusedFile{"HeaderOnly", kHeader},
-                    // the sixteenth record is one byte short
-                    RefusedFile{"EndsInsideTheLastRecord", SettingsBytes().substr(0, 1166)},
-                    RefusedFile{"EndsAfterTheFirstRecord", SettingsBytes().substr(0, 15 + 72)},
-                    RefusedFile{"MmlExport", SaveAsBytes(SaveAsKind::Mml, WorkedExampleChannels())},
-                    RefusedFile{"SmfExport", SaveAsBytes(SaveAsKind::Smf, WorkedExampleChannels())}),
+    testing::Values(
+        RefusedFile{"Empty", ""}, RefusedFile{"HeaderWithoutItsZero", "NN FILE HEADER"},
+        RefusedFile{"NonZeroFifteenthByte", "NN FILE HEADER!" + SettingsBytes().substr(15)},
+        RefusedFile{"LowerCaseHeader", "nn file header" + SettingsBytes().substr(14)},
+        RefusedFile{"HeaderOnly", kHeader},
+        // the sixteenth record is one byte short
+        RefusedFile{"EndsInsideTheLastRecord", SettingsBytes().substr(0, 1166)},
+        RefusedFile{"EndsAfterTheFirstRecord", SettingsBytes().substr(0, 15 + 72)},
+        RefusedFile{"MmlExport", SaveAsBytes(SaveAsKind::Mml, WorkedExampleChannels())},
+        RefusedFile{"SmfExport", SaveAsBytes(SaveAsKind::Smf, WorkedExampleChannels())}),
     [](const testing::TestParamInfo<RefusedFile> &info) { return info.param.what; });
 
 TEST_F(SettingsFileTest, MissingFileOrAFolderCannotBeLoaded) {
@@ -120,7 +124,8 @@ TEST_F(SettingsFileTest, MissingFileOrAFolderCannotBeLoaded) {
 }
 
 // Every kind of Save As must report a failed write and keep the old file.
-class SaveAsFailureTable : public SettingsFileTest, public testing::WithParamInterface<SaveAsKind> {};
+class SaveAsFailureTable : public SettingsFileTest,
+                           public testing::WithParamInterface<SaveAsKind> {};
 
 TEST_P(SaveAsFailureTable, FailedSaveKeepsTheOldFile) {
     const ChannelBank channels = WorkedExampleChannels();

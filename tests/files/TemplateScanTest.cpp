@@ -36,8 +36,12 @@ class TemplateScanTest : public files_test::ScratchFolderTest {
         ScratchFolderTest::SetUp();
         fs::create_directories(Template(""));
     }
-    fs::path Template(const std::string &relative) const { return folder_ / "data/template" / relative; }
-    void AddFile(const std::string &relative) { WriteBytes(Template(relative).string(), "[Volume]\n"); }
+    fs::path Template(const std::string &relative) const {
+        return folder_ / "data/template" / relative;
+    }
+    void AddFile(const std::string &relative) {
+        WriteBytes(Template(relative).string(), "[Volume]\n");
+    }
     void AddFolder(const std::string &relative) { fs::create_directories(Template(relative)); }
     std::vector<TemplateMenuEntry> Scan() const { return ScanTemplateFolder(folder_.string()); }
 };
@@ -60,8 +64,8 @@ TEST_F(TemplateScanTest, NamesAreOrderedWithoutRegardToCase) {
     for (const char *name : {"beta", "Alpha", "gamma"})
         AddFolder(name);
     // letters fold to upper case, so "_" sorts after them
-    EXPECT_EQ(Captions(Scan()),
-              (std::vector<std::string>{"gamma/", "beta/", "Alpha/", "A", "a", "b", "C", "Z", "_"}));
+    EXPECT_EQ(Captions(Scan()), (std::vector<std::string>{"gamma/", "beta/", "Alpha/", "A", "a",
+                                                          "b", "C", "Z", "_"}));
 }
 
 TEST_F(TemplateScanTest, TemplatesInSubFoldersCarryTheirRelativePath) {
@@ -85,14 +89,16 @@ TEST_F(TemplateScanTest, OnlyVisibleIniFilesAndVisibleFoldersAreListed) {
                              "a.b.ini", "ストリングス.ini"})
         AddFile(name);
     fs::create_symlink("a.b.ini", Template("link.ini"));
-    EXPECT_EQ(Captions(Scan()), (std::vector<std::string>{"Folder.ini/", "a.b", "link", "ストリングス"}));
+    EXPECT_EQ(Captions(Scan()),
+              (std::vector<std::string>{"Folder.ini/", "a.b", "link", "ストリングス"}));
 }
 
 TEST_F(TemplateScanTest, EmptyOrMissingFolderGivesTheMarker) {
     EXPECT_EQ(Captions(Scan()), std::vector<std::string>{"-"});
     AddFile("notes.txt");
     EXPECT_EQ(Captions(Scan()), std::vector<std::string>{"-"});
-    EXPECT_EQ(Captions(ScanTemplateFolder(folder_.string(), "data/none")), std::vector<std::string>{"-"});
+    EXPECT_EQ(Captions(ScanTemplateFolder(folder_.string(), "data/none")),
+              std::vector<std::string>{"-"});
     AddFile("x.ini");
     EXPECT_EQ(Captions(ScanTemplateFolder(folder_.string(), "data/template/x.ini")),
               std::vector<std::string>{"-"});
