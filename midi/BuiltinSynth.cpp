@@ -1,0 +1,180 @@
+#include "BuiltinSynth.h"
+
+#include "QuietProbing.h"
+#include "WireChecks.h"
+
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include <array>
+
+namespace {
+// Debian's General MIDI soundfonts: the small one first, then whatever the
+// system has chosen as its default.
+constexpr std::array<const char *, 2> kSoundFonts{"/usr/share/sounds/sf2/TimGM6mb.sf2",
+                                                  "/usr/share/sounds/sf2/default-GM.sf2"};
+// GS modules answer to device id 10h, the one in the program's GS messages;
+// FluidSynth counts it from 1, so 16 here.
+constexpr int kGsDeviceId = 16;
+constexpr int kAllChannels = -1;
+constexpr int kPitchBendDataBits = 7;
+constexpr const char *kJackClientName = "Sonvara synth";
+
+struct AudioDriverChoice {
+    const char *name;
+    bool needsSdl;
+};
+// Tried in this order; the first that starts plays.
+constexpr std::array<AudioDriverChoice, 4> kAudioDrivers{
+    {{"pulseaudio", false}, {"alsa", false}, {"jack", false}, {"sdl2", true}}};
+} // namespace
+
+// FluidSynth's SDL2 output needs the application to bring up SDL's audio
+// first, and to keep it up while the output plays.
+class AudioSubsystem {
+  public:
+    static std::unique_ptr<AudioSubsystem> StartSdl() {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            return nullptr;
+        return std::unique_ptr<AudioSubsystem>(new AudioSubsystem);
+    }
+    ~AudioSubsystem() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
+    AudioSubsystem(const AudioSubsystem &) = delete;
+    AudioSubsystem &operator=(const AudioSubsystem &) = delete;
+
+  private:
+    AudioSubsystem() = default;
+};
+
+std::unique_ptr<BuiltinSynth> BuiltinSynth::StartPlaying() {
+    KeepJackServerFromStarting();
+    QuietProbing quiet;
+    std::unique_ptr<BuiltinSynth> synth(new BuiltinSynth);
+    if (!synth->Configure(kSampleRate) || !synth->LoadSoundFont() || !synth->StartAudio())
+        return nullptr;
+    return synth;
+}
+
+std::unique_ptr<BuiltinSynth> BuiltinSynth::StartOffline(double sampleRate) {
+    QuietProbing quiet;
+    std::unique_ptr<BuiltinSynth> synth(new BuiltinSynth);
+    if (!synth->Configure(sampleRate) || !synth->LoadSoundFont())
+        return nullptr;
+    return synth;
+}
+
+BuiltinSynth::~BuiltinSynth() = default;
+
+bool BuiltinSynth::Configure(double sampleRate) {
+    settings_.reset(new_fluid_settings());
+    if (!settings_)
+        return false;
+    fluid_settings_t *settings = settings_.get();
+    const bool configured =
+        fluid_settings_setnum(settings, "synth.sample-rate", sampleRate) == FLUID_OK &&
+        fluid_settings_setint(settings, "synth.device-id", kGsDeviceId) == FLUID_OK &&
+        fluid_settings_setstr(settings, "synth.midi-bank-select", "gs") == FLUID_OK;
+    if (!configured)
+        return false;
+    synth_.reset(new_fluid_synth(settings));
+    return synth_ != nullptr;
+}
+
+bool BuiltinSynth::LoadSoundFont() {
+    for (const char *path : kSoundFonts) {
+        if (fluid_is_soundfont(path) && fluid_synth_sfload(synth_.get(), path, 1) != FLUID_FAILED) {
+            soundFont_ = path;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool BuiltinSynth::StartAudio() {
+    fluid_settings_t *settings = settings_.get();
+    // Under JACK nothing is heard until the output is connected to the
+    // speakers, and no one else will connect it.
+    fluid_settings_setint(settings, "audio.jack.autoconnect", 1);
+    fluid_settings_setstr(settings, "audio.jack.id", kJackClientName);
+    for (const auto &choice : kAudioDrivers) {
+        std::unique_ptr<AudioSubsystem> subsystem;
+        if (choice.needsSdl && !(subsystem = AudioSubsystem::StartSdl()))
+            continue;
+        if (fluid_settings_setstr(settings, "audio.driver", choice.name) != FLUID_OK)
+            continue;
+        driver_.reset(new_fluid_audio_driver(settings, synth_.get()));
+        if (driver_) {
+            audioSubsystem_ = std::move(subsystem);
+            audioDriver_ = choice.name;
+            return true;
+        }
+    }
+    return false;
+}
+
+void BuiltinSynth::SendShort(std::uint32_t message) {
+    const auto bytes = ShortMessageBytes(message);
+    if (!wire::IsChannelMessage(bytes))
+        return;
+    const int data2 = bytes.size() > 2 ? bytes[2] : 0;
+    SendChannelMessage(bytes[0] & wire::kKindMask, bytes[0] & wire::kChannelMask, bytes[1], data2);
+}
+
+void BuiltinSynth::SendChannelMessage(int kind, int channel, int data1, int data2) {
+    fluid_synth_t *synth = synth_.get();
+    switch (kind) {
+    case wire::kNoteOn:
+        if (data2 > 0) {
+            fluid_synth_noteon(synth, channel, data1, data2);
+            break;
+        }
+        [[fallthrough]];
+    case wire::kNoteOff:
+        fluid_synth_noteoff(synth, channel, data1);
+        break;
+    case wire::kKeyPressure:
+        fluid_synth_key_pressure(synth, channel, data1, data2);
+        break;
+    case wire::kControlChange:
+        fluid_synth_cc(synth, channel, data1, data2);
+        break;
+    case wire::kProgramChange:
+        fluid_synth_program_change(synth, channel, data1);
+        break;
+    case wire::kChannelPressure:
+        fluid_synth_channel_pressure(synth, channel, data1);
+        break;
+    case wire::kPitchBend:
+        fluid_synth_pitch_bend(synth, channel, data1 | (data2 << kPitchBendDataBits));
+        break;
+    default:
+        break;
+    }
+}
+
+void BuiltinSynth::SendLong(std::span<const std::uint8_t> sysex) {
+    HandleSysEx(sysex);
+}
+
+bool BuiltinSynth::HandleSysEx(std::span<const std::uint8_t> sysex) {
+    if (!wire::IsCompleteSysEx(sysex) || sysex.size() == 2)
+        return false;
+    // FluidSynth wants the message without its F0 and F7.
+    const auto *body = reinterpret_cast<const char *>(sysex.data() + 1);
+    const int length = static_cast<int>(sysex.size() - 2);
+    int handled = 0;
+    const int result = fluid_synth_sysex(synth_.get(), body, length, nullptr, nullptr, &handled, 0);
+    return result == FLUID_OK && handled != 0;
+}
+
+void BuiltinSynth::Reset() {
+    fluid_synth_all_notes_off(synth_.get(), kAllChannels);
+}
+
+std::vector<float> BuiltinSynth::Render(int frames) {
+    if (driver_ || frames <= 0)
+        return {};
+    std::vector<float> samples(static_cast<std::size_t>(frames) * 2);
+    fluid_synth_write_float(synth_.get(), frames, samples.data(), 0, 2, samples.data(), 1, 2);
+    return samples;
+}

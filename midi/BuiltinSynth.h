@@ -1,0 +1,66 @@
+#pragma once
+// The built-in synthesizer: FluidSynth with a General MIDI soundfont, so that
+// the default device sounds without any MIDI hardware. It understands the GS
+// Reset and GS bank selection.
+
+#include "MidiPlatform.h"
+
+#include <fluidsynth.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class AudioSubsystem;
+
+class BuiltinSynth final : public MidiPort {
+  public:
+    static constexpr double kSampleRate = 44100.0;
+
+    // Plays on the first audio output that starts (PulseAudio or PipeWire's
+    // pulse service, ALSA, JACK, SDL2). Null when no soundfont loads or no
+    // audio output starts.
+    static std::unique_ptr<BuiltinSynth> StartPlaying();
+    // Without any audio output: sound is only what Render() pulls out.
+    static std::unique_ptr<BuiltinSynth> StartOffline(double sampleRate = kSampleRate);
+    ~BuiltinSynth() override;
+
+    void SendShort(std::uint32_t message) override;
+    void SendLong(std::span<const std::uint8_t> sysex) override;
+    void Reset() override;
+
+    // A complete F0..F7 message; true when the synthesizer acted on it.
+    bool HandleSysEx(std::span<const std::uint8_t> sysex);
+    // The next frames as interleaved stereo samples; empty when the synth
+    // plays on an audio output, which pulls the frames itself.
+    std::vector<float> Render(int frames);
+    // The audio.driver it plays on; empty when offline.
+    const std::string &AudioDriver() const { return audioDriver_; }
+    const std::string &SoundFont() const { return soundFont_; }
+
+  private:
+    struct SettingsDeleter {
+        void operator()(fluid_settings_t *settings) const { delete_fluid_settings(settings); }
+    };
+    struct SynthDeleter {
+        void operator()(fluid_synth_t *synth) const { delete_fluid_synth(synth); }
+    };
+    struct DriverDeleter {
+        void operator()(fluid_audio_driver_t *driver) const { delete_fluid_audio_driver(driver); }
+    };
+
+    BuiltinSynth() = default;
+    bool Configure(double sampleRate);
+    bool LoadSoundFont();
+    bool StartAudio();
+    void SendChannelMessage(int kind, int channel, int data1, int data2);
+
+    // Declared so that they are destroyed driver first, then the synth, then
+    // the settings that both were made from.
+    std::unique_ptr<fluid_settings_t, SettingsDeleter> settings_;
+    std::unique_ptr<fluid_synth_t, SynthDeleter> synth_;
+    std::unique_ptr<AudioSubsystem> audioSubsystem_;
+    std::unique_ptr<fluid_audio_driver_t, DriverDeleter> driver_;
+    std::string audioDriver_;
+    std::string soundFont_;
+};

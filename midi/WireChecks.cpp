@@ -1,0 +1,25 @@
+#include "WireChecks.h"
+
+#include <algorithm>
+
+namespace wire {
+namespace {
+bool AllData(std::span<const std::uint8_t> bytes) {
+    return std::none_of(bytes.begin(), bytes.end(),
+                        [](std::uint8_t byte) { return (byte & kStatusBit) != 0; });
+}
+} // namespace
+
+bool IsChannelMessage(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty())
+        return false;
+    const std::uint8_t status = bytes.front();
+    const bool channelStatus = (status & kStatusBit) != 0 && status < kSysExStart;
+    return channelStatus && AllData(bytes.subspan(1));
+}
+
+bool IsCompleteSysEx(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 2 && bytes.front() == kSysExStart && bytes.back() == kSysExEnd &&
+           AllData(bytes.subspan(1, bytes.size() - 2));
+}
+} // namespace wire
