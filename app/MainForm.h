@@ -38,6 +38,7 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<CMidiOutDevice> MidiOut;
     QString AppDir; // ends with "/"
     bool ProgramReady = false;
+    int ProgramListLoads = 0; // how often a list file was read, for tests
 
     // Start and stop.
     void FormCreate();

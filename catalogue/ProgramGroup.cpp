@@ -28,6 +28,7 @@ void TForm1::LoadProgramList(const QString &path) {
         names.append(FromShiftJis(line));
     ComboBox2->clear();
     ComboBox2->addItems(names);
+    ++ProgramListLoads;
 }
 
 int TForm1::SelectedProgram() const { return ComboBox2->currentIndex(); }

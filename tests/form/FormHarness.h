@@ -1,0 +1,55 @@
+#pragma once
+// A main window in a folder of its own, with a recorder under the MIDI
+// output and scripted answers for its dialogs.
+
+#include "MainForm.h"
+#include "RecordingMidiPlatform.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <deque>
+#include <functional>
+#include <memory>
+
+class QLineEdit;
+class QSlider;
+
+struct FormHarness {
+    // `devices` are the names of the output ports the recorder offers.
+    explicit FormHarness(std::vector<std::string> devices = {"Port A", "Port B"});
+    ~FormHarness();
+
+    // Copies the data files that the build ships into this window's folder.
+    void CopyShippedData();
+    void WriteFile(const QString &relativePath, const QByteArray &bytes);
+    void RemoveFile(const QString &relativePath);
+    // Creates the window, which runs its start-up sequence.
+    TForm1 &Start();
+
+    QString AppDir() const { return folder.path() + QLatin1Char('/'); }
+    QStringList Sent() const;
+    void ClearTraffic() { platform.Clear(); }
+
+    // Types as the user does: the edit's text is selected, then replaced key by key.
+    void Type(QLineEdit *edit, const QString &text);
+    QLineEdit *Edit(int number) const;
+    QSlider *Bar(int number) const;
+    void Trigger(const char *actionName);
+
+    // The next file dialog answers with this file and filter entry; an empty
+    // path cancels it.
+    void AnswerDialog(const QString &path, int filterIndex = 1);
+
+    QTemporaryDir folder;
+    RecordingMidiPlatform platform;
+    std::unique_ptr<TForm1> form;
+    QStringList errors;   // stop-icon boxes
+    QStringList messages; // plain message boxes
+    QStringList openedDocuments;
+    int aboutShown = 0;
+    std::deque<std::pair<QString, int>> dialogAnswers;
+    std::vector<FileDialogState> dialogsShown;
+};
+
+// The GS Reset as the recorder writes it.
+inline const QString kGsResetText = QStringLiteral("F0 41 10 42 12 40 00 7F 00 41 F7");
