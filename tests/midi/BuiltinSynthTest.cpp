@@ -1,0 +1,130 @@
+#include "BuiltinSynth.h"
+#include "SystemMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+constexpr int kNote = 60;
+constexpr int kOrgan = 19; // sustains for as long as the key is down
+constexpr double kAudible = 1e-3;
+constexpr double kSilent = 1e-5;
+// Longer than the organ's release and the reverb's tail.
+constexpr double kReleaseSeconds = 3.0;
+
+void Send(BuiltinSynth &synth, int status, int data1, int data2 = 0) {
+    synth.SendShort(static_cast<std::uint32_t>(status | data1 << 8 | data2 << 16));
+}
+
+class OfflineSynth : public testing::Test {
+  protected:
+    void SetUp() override {
+        synth = BuiltinSynth::StartOffline();
+        ASSERT_NE(synth, nullptr) << "no General MIDI soundfont in /usr/share/sounds/sf2";
+        ASSERT_TRUE(synth->AudioDriver().empty());
+    }
+
+    void Send(int status, int data1, int data2 = 0) { ::Send(*synth, status, data1, data2); }
+    void StrikeOrgan(int channel) {
+        Send(0xC0 | channel, kOrgan);
+        Send(0x90 | channel, kNote, 100);
+    }
+    double Rms(double seconds) {
+        const auto samples = synth->Render(static_cast<int>(seconds * BuiltinSynth::kSampleRate));
+        double sum = 0;
+        for (float sample : samples)
+            sum += double(sample) * sample;
+        return samples.empty() ? 0.0 : std::sqrt(sum / samples.size());
+    }
+    // How loud the synth still is once everything released has had time to fade.
+    double RmsAfterRelease() {
+        Rms(kReleaseSeconds);
+        return Rms(0.1);
+    }
+
+    std::unique_ptr<BuiltinSynth> synth;
+};
+
+TEST_F(OfflineSynth, ANoteMakesSoundAndAHeldNoteKeepsSounding) {
+    EXPECT_LT(Rms(0.1), kSilent);
+    StrikeOrgan(0);
+    EXPECT_GT(Rms(0.2), kAudible);
+    EXPECT_GT(RmsAfterRelease(), kAudible);
+}
+
+struct Ending {
+    std::string name;
+    std::function<void(BuiltinSynth &)> end;
+};
+
+std::ostream &operator<<(std::ostream &out, const Ending &ending) {
+    return out << ending.name;
+}
+
+class NoteEnding : public OfflineSynth, public testing::WithParamInterface<Ending> {};
+
+TEST_P(NoteEnding, LetsTheSynthFallSilent) {
+    StrikeOrgan(0);
+    StrikeOrgan(5);
+    ASSERT_GT(Rms(0.2), kAudible);
+    GetParam().end(*synth);
+    EXPECT_LT(RmsAfterRelease(), kSilent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, NoteEnding,
+                         testing::Values(Ending{"NoteOnWithVelocityZero",
+                                                [](BuiltinSynth &synth) {
+                                                    Send(synth, 0x90, kNote, 0);
+                                                    Send(synth, 0x95, kNote, 0);
+                                                }},
+                                         Ending{"NoteOff",
+                                                [](BuiltinSynth &synth) {
+                                                    Send(synth, 0x80, kNote, 64);
+                                                    Send(synth, 0x85, kNote, 64);
+                                                }},
+                                         Ending{"Reset",
+                                                [](BuiltinSynth &synth) { synth.Reset(); }}),
+                         [](const auto &info) { return info.param.name; });
+
+TEST_F(OfflineSynth, GsResetBringsAMutedChannelBack) {
+    Send(0xB0, 7, 0);
+    StrikeOrgan(0);
+    EXPECT_LT(Rms(0.2), kSilent);
+    Send(0x90, kNote, 0);
+    RmsAfterRelease();
+
+    synth->SendLong(sysex::kGsReset);
+    StrikeOrgan(0);
+    EXPECT_GT(Rms(0.2), kAudible);
+}
+
+struct SysExCase {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+    bool handled;
+};
+
+std::ostream &operator<<(std::ostream &out, const SysExCase &c) {
+    return out << c.name;
+}
+
+class SysExTable : public OfflineSynth, public testing::WithParamInterface<SysExCase> {};
+
+TEST_P(SysExTable, HandlesOnlyCompleteMessagesItKnows) {
+    EXPECT_EQ(synth->HandleSysEx(GetParam().bytes), GetParam().handled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, SysExTable,
+    testing::Values(
+        SysExCase{"GsReset", {sysex::kGsReset.begin(), sysex::kGsReset.end()}, true},
+        SysExCase{"GmSystemOn", {sysex::kGmSystemOn.begin(), sysex::kGmSystemOn.end()}, true},
+        SysExCase{"GsResetWithoutEnd", {sysex::kGsReset.begin(), sysex::kGsReset.end() - 1}, false},
+        SysExCase{"StatusByteInside", {0xF0, 0x41, 0x10, 0x42, 0x90, 0xF7}, false},
+        SysExCase{"NoBody", {0xF0, 0xF7}, false}, SysExCase{"Nothing", {}, false}),
+    [](const auto &info) { return info.param.name; });
+} // namespace
