@@ -1,0 +1,102 @@
+#include "JackServer.h"
+
+#include <jack/jack.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+using namespace std::chrono_literals;
+constexpr auto kStartTimeout = 10s;
+constexpr auto kStopTimeout = 5s;
+constexpr auto kPollInterval = 50ms;
+
+void Silent(const char *) {}
+
+bool ServerAnswers(const std::string &name) {
+    jack_status_t status{};
+    const auto options = static_cast<jack_options_t>(JackNoStartServer | JackServerName);
+    jack_client_t *client = jack_client_open("sonvara-wait", options, &status, name.c_str());
+    if (!client)
+        return false;
+    jack_client_close(client);
+    return true;
+}
+
+bool Exited(pid_t pid) {
+    return waitpid(pid, nullptr, WNOHANG) == pid;
+}
+} // namespace
+
+JackServer::JackServer() : name_("sonvara-test-" + std::to_string(getpid())) {
+    setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+    setenv("JACK_NO_START_SERVER", "1", 1);
+    jack_set_error_function(Silent);
+    jack_set_info_function(Silent);
+
+    // -r: no realtime scheduling, which a container or CI runner may refuse.
+    std::vector<std::string> args{"jackd", "-n", name_,   "-r", "-d",
+                                  "dummy", "-r", "48000", "-p", "1024"};
+    std::vector<char *> argv;
+    for (auto &arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawnp(&pid_, "jackd", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        pid_ = -1;
+        return;
+    }
+    running_ = WaitUntilReady();
+    if (!running_)
+        Stop();
+}
+
+JackServer::~JackServer() {
+    Stop();
+}
+
+bool JackServer::WaitUntilReady() {
+    const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (ServerAnswers(name_))
+            return true;
+        if (Exited(pid_)) {
+            pid_ = -1;
+            return false;
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    return false;
+}
+
+void JackServer::Stop() {
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + kStopTimeout;
+    while (!Exited(pid_)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            break;
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    pid_ = -1;
+    running_ = false;
+}
