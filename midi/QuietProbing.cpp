@@ -12,7 +12,7 @@ void SilentFluid(int, const char *, void *) {}
 } // namespace
 
 QuietProbing::QuietProbing()
-    : jackError_(jack_error_callback), jackInfo_(jack_info_callback),
+    : alsaError_(snd_lib_error), jackError_(jack_error_callback), jackInfo_(jack_info_callback),
       fluidError_(fluid_set_log_function(FLUID_ERR, SilentFluid, nullptr)),
       fluidWarning_(fluid_set_log_function(FLUID_WARN, SilentFluid, nullptr)),
       fluidInfo_(fluid_set_log_function(FLUID_INFO, SilentFluid, nullptr)) {
@@ -27,7 +27,7 @@ QuietProbing::~QuietProbing() {
     fluid_set_log_function(FLUID_ERR, fluidError_, nullptr);
     jack_set_info_function(jackInfo_);
     jack_set_error_function(jackError_);
-    snd_lib_error_set_handler(nullptr);
+    snd_lib_error_set_handler(alsaError_);
 }
 
 void KeepJackServerFromStarting() {

@@ -17,6 +17,8 @@ class QuietProbing {
     QuietProbing &operator=(const QuietProbing &) = delete;
 
   private:
+    // alsa-lib's snd_lib_error_handler_t, spelled out to keep its headers here.
+    void (*alsaError_)(const char *, int, const char *, int, const char *, ...);
     void (*jackError_)(const char *);
     void (*jackInfo_)(const char *);
     fluid_log_function_t fluidError_;
