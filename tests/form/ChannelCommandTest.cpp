@@ -1,0 +1,181 @@
+// Switching channels, New, back to the default, make default, send again.
+
+#include "FormHarness.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTest>
+
+namespace {
+
+void PickChannel(TForm1 &form, int index) {
+    form.ComboBox1->setCurrentIndex(index);
+    emit form.ComboBox1->activated(index);
+}
+
+} // namespace
+
+class ChannelCommandTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void cleanup();
+    void switchingStoresTheOldChannelAndSendsOnlyDifferences();
+    void switchingAwayFromAnEmptyFieldStaysHalfWay();
+    void newResetsAndStartsOverOnChannelZero();
+    void ctrlRSendsChangedValuesThenBankAndProgram();
+    void sendCurrentAgainSendsWhatWasJustTyped();
+    void sendAllAgainSendsEveryChannelInOrder();
+    void makeDefaultIsWhatStartupAndNewLoad();
+    void makeDefaultThatCannotWriteShowsTheErrorAndKeepsTheFile();
+
+  private:
+    std::unique_ptr<FormHarness> harness;
+    TForm1 *form = nullptr;
+};
+
+void ChannelCommandTest::init() {
+    harness = std::make_unique<FormHarness>();
+    harness->CopyShippedData();
+    form = &harness->Start();
+    harness->ClearTraffic();
+}
+
+void ChannelCommandTest::cleanup() { harness.reset(); }
+
+void ChannelCommandTest::switchingStoresTheOldChannelAndSendsOnlyDifferences() {
+    harness->Type(harness->Edit(2), QStringLiteral("5"));
+    form->Edit18->setText(QStringLiteral("Bass"));
+    form->Channels[3].VibDepth = 0;
+    form->Channels[3].Volume = 90;
+    harness->ClearTraffic();
+
+    PickChannel(*form, 3);
+
+    QCOMPARE(form->Channels[0].VibDepth, 5);
+    QCOMPARE(TrackNameOf(form->Channels[0]), std::string("Bass"));
+    QCOMPARE(form->MidiOut->Channel, 3);
+    QCOMPARE(harness->Sent(), (QStringList{"B3 63 01", "B3 62 09", "B3 06 40", "B3 07 5A"}));
+    QCOMPARE(form->Edit18->text(), QString());
+}
+
+void ChannelCommandTest::switchingAwayFromAnEmptyFieldStaysHalfWay() {
+    harness->Edit(16)->clear();
+    PickChannel(*form, 4);
+    QCOMPARE(harness->errors, QStringList{QStringLiteral("'' は整数ではありません.")});
+    QCOMPARE(form->ComboBox1->currentIndex(), 4);
+    QCOMPARE(form->MidiOut->Channel, 0);
+    QCOMPARE(harness->Edit(16)->text(), QString());
+    QVERIFY(harness->Sent().isEmpty());
+
+    // The next switch stores the controls into the channel being left again.
+    harness->Type(harness->Edit(16), QStringLiteral("50"));
+    PickChannel(*form, 5);
+    QCOMPARE(form->Channels[0].Reverb, 50);
+    QCOMPARE(form->MidiOut->Channel, 5);
+}
+
+void ChannelCommandTest::newResetsAndStartsOverOnChannelZero() {
+    form->Channels[2].Chorus = 99;
+    SetTrackName(form->Channels[7], "Keep");
+    PickChannel(*form, 6);
+    harness->Type(harness->Edit(7), QStringLiteral("20")); // different from the defaults
+    harness->ClearTraffic();
+
+    harness->Trigger("New1");
+
+    const QStringList sent = harness->Sent();
+    QCOMPARE(sent.first(), kGsResetText);
+    QCOMPARE(harness->platform.Events()[1].kind, RecordedEvent::Kind::Pause);
+    // Only what showing channel 0 changes, and on channel 0.
+    QCOMPARE(sent.mid(1), (QStringList{"B0 63 01", "B0 62 63", "B0 06 40"}));
+    QCOMPARE(form->ComboBox1->currentIndex(), 0);
+    QCOMPARE(form->MidiOut->Channel, 0);
+    QCOMPARE(form->Edit18->text(), QStringLiteral("0A"));
+    QCOMPARE(form->Channels[2].Chorus, 0);
+    QCOMPARE(TrackNameOf(form->Channels[7]), std::string("Keep"));
+
+    harness->ClearTraffic();
+    harness->Type(harness->Edit(17), QStringLiteral("3"));
+    QCOMPARE(harness->Sent(), QStringList{"B0 5D 03"});
+}
+
+void ChannelCommandTest::ctrlRSendsChangedValuesThenBankAndProgram() {
+    PickChannel(*form, 3);
+    harness->Type(harness->Edit(1), QStringLiteral("9"));
+    form->Edit18->setText(QStringLiteral("typed"));
+    harness->ClearTraffic();
+
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QTest::keyClick(form, Qt::Key_R, Qt::ControlModifier);
+
+    QCOMPARE(harness->Sent(), (QStringList{"B3 63 01", "B3 62 08", "B3 06 40", "B3 00 00", "B3 20 00", "C3 00"}));
+    QCOMPARE(form->Edit18->text(), QString()); // the name last stored for channel 4
+    QCOMPARE(harness->Edit(1)->text(), QStringLiteral("0"));
+}
+
+void ChannelCommandTest::sendCurrentAgainSendsWhatWasJustTyped() {
+    PickChannel(*form, 2);
+    harness->Type(harness->Edit(15), QStringLiteral("77"));
+    harness->ClearTraffic();
+    harness->Trigger("KR2");
+    const QStringList sent = harness->Sent();
+    QCOMPARE(sent.size(), 31);
+    QVERIFY(sent.contains(QStringLiteral("B2 0B 4D")));
+    for (const QString &message : sent)
+        QVERIFY(message.at(1) == QLatin1Char('2'));
+}
+
+void ChannelCommandTest::sendAllAgainSendsEveryChannelInOrder() {
+    PickChannel(*form, 7);
+    harness->ClearTraffic();
+    harness->Trigger("KA1");
+    const QStringList sent = harness->Sent();
+    QCOMPARE(sent.size(), 496);
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        const QString status = QString::number(channel, 16).toUpper();
+        for (int message = 0; message < 31; ++message)
+            QCOMPARE(sent[channel * 31 + message].at(1), status.at(0));
+    }
+    QCOMPARE(form->MidiOut->Channel, 7);
+}
+
+void ChannelCommandTest::makeDefaultIsWhatStartupAndNewLoad() {
+    harness->Edit(1)->setText(QStringLiteral("-64")); // pasted: a lone "-" would not convert
+    harness->Type(harness->Edit(14), QStringLiteral("90"));
+    form->ComboBox2->setCurrentIndex(24);
+    harness->Trigger("KD1");
+    QVERIFY(harness->errors.isEmpty());
+    QVERIFY(QFile::exists(harness->AppDir() + QStringLiteral("default.ini")));
+
+    // Quit, start again, New: channel 1 has the values just made default.
+    form->close();
+    harness->form.reset();
+    form = &harness->Start();
+    harness->Trigger("New1");
+    QCOMPARE(form->Channels[0].VibRate, -64);
+    QCOMPARE(form->Channels[0].Volume, 90);
+    QCOMPARE(form->Channels[0].Program, 24);
+    QCOMPARE(form->ComboBox2->currentIndex(), 24);
+    QCOMPARE(TrackNameOf(form->Channels[0]), std::string("0A"));
+    QCOMPARE(form->Channels[9].VibRate, -64);
+}
+
+void ChannelCommandTest::makeDefaultThatCannotWriteShowsTheErrorAndKeepsTheFile() {
+    // A folder in the file's place cannot be replaced, whoever runs the test.
+    QVERIFY(QDir(harness->AppDir()).mkdir(QStringLiteral("default.ini")));
+    harness->Type(harness->Edit(14), QStringLiteral("80"));
+    harness->Trigger("KD1");
+    QCOMPARE(harness->errors,
+             QStringList{QStringLiteral("%1default.ini に書き込めません.").arg(harness->AppDir())});
+    QVERIFY(QFileInfo(harness->AppDir() + QStringLiteral("default.ini")).isDir());
+    QCOMPARE(QDir(harness->AppDir()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
+QTEST_MAIN(ChannelCommandTest)
+#include "ChannelCommandTest.moc"
