@@ -1,0 +1,306 @@
+// Save As, Open, the template menu, help and About.
+
+#include "FormHarness.h"
+#include "SaveAs.h"
+#include "SettingsFile.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+namespace {
+
+QByteArray ReadAll(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList Captions(const QMenu *menu) {
+    QStringList captions;
+    for (const QAction *item : menu->actions())
+        captions.append(item->isSeparator() ? QStringLiteral("-") : item->text());
+    return captions;
+}
+
+QAction *ItemCaptioned(const QMenu *menu, const QString &caption) {
+    for (QAction *item : menu->actions())
+        if (item->text() == caption)
+            return item;
+    return nullptr;
+}
+
+const QByteArray kVolumeOnly = "[Volume]\nVolume=80\n";
+
+} // namespace
+
+class FileCommandTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void cleanup();
+    void saveAsWritesTheTypeOfTheChosenEntry_data();
+    void saveAsWritesTheTypeOfTheChosenEntry();
+    void saveAsOffersTheTypeSavedLastNextTime();
+    void cancelledSaveAsTouchesNothing();
+    void saveThatFailsSaysSoAndKeepsTheOldFile();
+    void savedSettingsOpenAgainAndResetTheModule();
+    void filesThatAreNotSettingsAreRefused_data();
+    void filesThatAreNotSettingsAreRefused();
+    void templateMenuListsFoldersThenTemplates();
+    void choosingATemplateLoadsShowsAndSendsIt();
+    void addingATemplateSavesItAndRebuildsTheMenu();
+    void addingATemplateOutsideTheFolderWritesItUnlisted();
+    void helpOpensThePageOrSaysItIsMissing();
+    void aboutShowsTheBox();
+
+  private:
+    std::unique_ptr<FormHarness> harness;
+    TForm1 *form = nullptr;
+};
+
+void FileCommandTest::init() {
+    harness = std::make_unique<FormHarness>();
+    harness->CopyShippedData();
+    QDir(harness->AppDir() + QStringLiteral("data/template")).removeRecursively();
+    form = &harness->Start();
+    harness->ClearTraffic();
+}
+
+void FileCommandTest::cleanup() { harness.reset(); }
+
+void FileCommandTest::saveAsWritesTheTypeOfTheChosenEntry_data() {
+    QTest::addColumn<int>("filterIndex");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("MML") << 1 << static_cast<int>(SaveAsKind::Mml);
+    QTest::newRow("SMF") << 2 << static_cast<int>(SaveAsKind::Smf);
+    QTest::newRow("settings") << 3 << static_cast<int>(SaveAsKind::Settings);
+}
+
+void FileCommandTest::saveAsWritesTheTypeOfTheChosenEntry() {
+    QFETCH(int, filterIndex);
+    QFETCH(int, kind);
+    harness->Type(harness->Edit(7), QStringLiteral("12")); // shown, not yet stored
+    // The name's extension says nothing: the chosen entry decides the type.
+    const QString path = harness->AppDir() + QStringLiteral("song.txt");
+    harness->AnswerDialog(path, filterIndex);
+    harness->Trigger("SaveAs1");
+    QVERIFY(harness->messages.isEmpty());
+    QCOMPARE(form->Channels[0].Attack, 12);
+    const std::string expected = SaveAsBytes(static_cast<SaveAsKind>(kind), form->Channels);
+    QCOMPARE(ReadAll(path), QByteArray::fromStdString(expected));
+}
+
+void FileCommandTest::saveAsOffersTheTypeSavedLastNextTime() {
+    QCOMPARE(form->SaveDialog1.defaultExt, QStringLiteral("mml"));
+    harness->AnswerDialog(harness->AppDir() + QStringLiteral("a.mid"), 2);
+    harness->Trigger("SaveAs1");
+    harness->AnswerDialog(QString());
+    harness->Trigger("SaveAs1");
+    QCOMPARE(harness->dialogsShown.size(), std::size_t{2});
+    QCOMPARE(harness->dialogsShown[0].defaultExt, QStringLiteral("mml"));
+    QCOMPARE(harness->dialogsShown[1].defaultExt, QStringLiteral("mid"));
+    QCOMPARE(harness->dialogsShown[1].filterIndex, 2);
+    QCOMPARE(harness->dialogsShown[1].filters.size(), 3);
+    QVERIFY(!harness->dialogsShown[1].overwritePrompt);
+}
+
+void FileCommandTest::cancelledSaveAsTouchesNothing() {
+    harness->Type(harness->Edit(7), QStringLiteral("12"));
+    harness->ClearTraffic();
+    harness->AnswerDialog(QString());
+    harness->Trigger("SaveAs1");
+    QCOMPARE(form->Channels[0].Attack, 0);
+    QVERIFY(harness->Sent().isEmpty());
+    harness->AnswerDialog(QString());
+    harness->Trigger("Open1");
+    QCOMPARE(form->Channels[0].Attack, 0);
+    QVERIFY(harness->Sent().isEmpty());
+}
+
+void FileCommandTest::saveThatFailsSaysSoAndKeepsTheOldFile() {
+    harness->WriteFile(QStringLiteral("old.nn"), "old");
+    // A missing folder: no file can be made there, whoever runs the test.
+    harness->AnswerDialog(harness->AppDir() + QStringLiteral("missing/song.nn"), 3);
+    harness->Trigger("SaveAs1");
+    QCOMPARE(harness->messages, QStringList{QStringLiteral("セーブできません")});
+    // A folder in the file's place cannot be replaced either.
+    QVERIFY(QDir(harness->AppDir()).mkdir(QStringLiteral("taken.nn")));
+    harness->AnswerDialog(harness->AppDir() + QStringLiteral("taken.nn"), 3);
+    harness->Trigger("SaveAs1");
+    QCOMPARE(harness->messages.size(), 2);
+    QCOMPARE(ReadAll(harness->AppDir() + QStringLiteral("old.nn")), QByteArray("old"));
+    QCOMPARE(QDir(harness->AppDir()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden), QStringList{});
+}
+
+void FileCommandTest::savedSettingsOpenAgainAndResetTheModule() {
+    // Channel 3 holds something of everything, channel 1 a bank to follow.
+    form->Channels[0].Map = 1;
+    form->Channels[0].Variation = 126;
+    form->Channels[0].Program = 5;
+    TChannelData &three = form->Channels[2];
+    SetTrackName(three, "\x83\x78\x81\x5B\x83\x58"); // "ベース"
+    three.VibRate = -64;
+    three.Release = 63;
+    three.Volume = 110;
+    const ChannelBank saved = form->Channels;
+    const QString path = harness->AppDir() + QStringLiteral("song.nn");
+    form->ComboBox1->setCurrentIndex(5);
+    form->MidiOut->Channel = 5;
+    harness->AnswerDialog(path, 3);
+    harness->Trigger("SaveAs1");
+    QCOMPARE(ReadAll(path).size(), 1167);
+
+    form->Channels = ChannelBank{};
+    harness->ClearTraffic();
+    harness->AnswerDialog(path);
+    harness->Trigger("Open1");
+
+    for (int index = 0; index < kChannelCount; ++index) {
+        if (index == 5)
+            continue; // stored from the controls at save time
+        QCOMPARE(TrackNameOf(form->Channels[index]), TrackNameOf(saved[index]));
+        for (ValueField field : kValueFields)
+            QCOMPARE(form->Channels[index].*field, saved[index].*field);
+    }
+    QCOMPARE(form->ComboBox1->currentIndex(), 0);
+    QCOMPARE(form->MidiOut->Channel, 0);
+    QCOMPARE(form->Edit18->text(), QStringLiteral("0A"));
+    const QStringList sent = harness->Sent();
+    QCOMPARE(sent.first(), kGsResetText);
+    QCOMPARE(harness->platform.Events()[1].kind, RecordedEvent::Kind::Pause);
+    QCOMPARE(sent.mid(sent.size() - 3), (QStringList{"B0 00 7E", "B0 20 01", "C0 05"}));
+}
+
+void FileCommandTest::filesThatAreNotSettingsAreRefused_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QByteArray wrongTerminator(1167, '\0');
+    wrongTerminator.replace(0, 14, "NN FILE HEADER");
+    wrongTerminator[14] = '!';
+    QByteArray shortFile(1000, '\0');
+    shortFile.replace(0, 14, "NN FILE HEADER");
+    QTest::newRow("wrong 15th byte") << wrongTerminator << QStringLiteral("このファイルは開けません");
+    QTest::newRow("short file") << shortFile << QStringLiteral("このファイルは開けません");
+    QTest::newRow("MML text") << QByteArray("/* Written by Sonvara */\n\n") << QStringLiteral("このファイルは開けません");
+    QTest::newRow("MIDI file") << QByteArray("MThd\0\0\0\x06\0\x01\0\x11\0\x30", 14)
+                               << QStringLiteral("このファイルは開けません");
+    QTest::newRow("missing") << QByteArray() << QStringLiteral("ロードできません");
+}
+
+void FileCommandTest::filesThatAreNotSettingsAreRefused() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    const QString name = QStringLiteral("input.nn");
+    if (!bytes.isEmpty())
+        harness->WriteFile(name, bytes);
+    SetTrackName(form->Channels[4], "Keep");
+    const ChannelBank before = form->Channels;
+    harness->AnswerDialog(harness->AppDir() + name);
+    harness->Trigger("Open1");
+    QCOMPARE(harness->messages, QStringList{message});
+    QVERIFY(harness->Sent().isEmpty());
+    QCOMPARE(TrackNameOf(form->Channels[4]), std::string("Keep"));
+    for (int index = 0; index < kChannelCount; ++index)
+        QCOMPARE(RecordToBytes(form->Channels[index]), RecordToBytes(before[index]));
+}
+
+void FileCommandTest::templateMenuListsFoldersThenTemplates() {
+    harness->WriteFile(QStringLiteral("data/template/A/in-a.ini"), kVolumeOnly);
+    harness->WriteFile(QStringLiteral("data/template/B/.keep"), "");
+    harness->WriteFile(QStringLiteral("data/template/.hidden/h.ini"), kVolumeOnly);
+    harness->WriteFile(QStringLiteral("data/template/x.ini"), kVolumeOnly);
+    harness->WriteFile(QStringLiteral("data/template/y.ini"), kVolumeOnly);
+    harness->WriteFile(QStringLiteral("data/template/a.b.ini"), kVolumeOnly);
+    harness->WriteFile(QStringLiteral("data/template/PIANO.INI"), kVolumeOnly);
+    harness->WriteFile(QStringLiteral("data/template/notes.txt"), "");
+    harness->form.reset();
+    form = &harness->Start();
+
+    QCOMPARE(Captions(form->T1), (QStringList{"ﾃﾝﾌﾟﾚｰﾄに追加(&A)...", "-", "B", "A", "a.b", "x", "y"}));
+    QMenu *a = ItemCaptioned(form->T1, QStringLiteral("A"))->menu();
+    QCOMPARE(Captions(a), QStringList{"in-a"});
+    QCOMPARE(a->actions().first()->property("Hint").toString(), QStringLiteral("data/template/A/in-a.ini"));
+    QMenu *b = ItemCaptioned(form->T1, QStringLiteral("B"))->menu();
+    QCOMPARE(Captions(b), QStringList{"(なし)"});
+    QVERIFY(!b->actions().first()->isEnabled());
+}
+
+void FileCommandTest::choosingATemplateLoadsShowsAndSendsIt() {
+    harness->WriteFile(QStringLiteral("data/template/quiet.ini"), kVolumeOnly);
+    harness->form.reset();
+    form = &harness->Start();
+    form->ComboBox1->setCurrentIndex(3);
+    emit form->ComboBox1->activated(3);
+    harness->Type(harness->Edit(1), QStringLiteral("30"));
+    form->Edit18->setText(QStringLiteral("Pad"));
+    form->StoreChannel(3);
+    harness->ClearTraffic();
+
+    ItemCaptioned(form->T1, QStringLiteral("quiet"))->trigger();
+
+    QCOMPARE(TrackNameOf(form->Channels[3]), std::string("Pad"));
+    QCOMPARE(form->Channels[3].Volume, 80);
+    QCOMPARE(form->Channels[3].VibRate, 0);
+    QCOMPARE(harness->Edit(14)->text(), QStringLiteral("80"));
+    const QStringList sent = harness->Sent();
+    // What showing changes, then the whole channel.
+    QCOMPARE(sent.size(), 3 + 1 + 31);
+    QCOMPARE(sent.last(), QStringLiteral("C3 00"));
+    QVERIFY(sent.contains(QStringLiteral("B3 07 50")));
+}
+
+void FileCommandTest::addingATemplateSavesItAndRebuildsTheMenu() {
+    QDir().mkpath(harness->AppDir() + QStringLiteral("data/template/Strings"));
+    harness->form.reset();
+    form = &harness->Start();
+    QCOMPARE(Captions(ItemCaptioned(form->T1, QStringLiteral("Strings"))->menu()), QStringList{"(なし)"});
+
+    harness->Type(harness->Edit(15), QStringLiteral("99"));
+    harness->AnswerDialog(harness->AppDir() + QStringLiteral("data/template/Strings/violin.ini"));
+    harness->Trigger("KA2");
+
+    QCOMPARE(harness->dialogsShown.back().initialDir, harness->AppDir() + QStringLiteral("data/template"));
+    QCOMPARE(harness->dialogsShown.back().defaultExt, QStringLiteral("ini"));
+    QVERIFY(ReadAll(harness->AppDir() + QStringLiteral("data/template/Strings/violin.ini")).contains("Expression=99"));
+    QMenu *strings = ItemCaptioned(form->T1, QStringLiteral("Strings"))->menu();
+    QCOMPARE(Captions(strings), QStringList{"violin"});
+    QCOMPARE(Captions(form->T1).size(), 3);
+}
+
+void FileCommandTest::addingATemplateOutsideTheFolderWritesItUnlisted() {
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.path() + QStringLiteral("/mine.ini");
+    harness->AnswerDialog(outside);
+    harness->Trigger("KA2");
+    QVERIFY(ReadAll(outside).contains("Reverb=40"));
+    const QString beside = harness->AppDir() + QStringLiteral("beside.ini");
+    harness->AnswerDialog(beside);
+    harness->Trigger("KA2");
+    QVERIFY(QFile::exists(beside));
+    QCOMPARE(Captions(form->T1), (QStringList{"ﾃﾝﾌﾟﾚｰﾄに追加(&A)...", "-", "(なし)"}));
+    QVERIFY(harness->errors.isEmpty());
+}
+
+void FileCommandTest::helpOpensThePageOrSaysItIsMissing() {
+    const QString page = harness->AppDir() + QStringLiteral("help/index.html");
+    harness->Trigger("Help2");
+    QCOMPARE(harness->messages, QStringList{QStringLiteral("HELPがインストールされていません。")});
+    QCOMPARE(harness->openedDocuments, QStringList{page});
+    harness->WriteFile(QStringLiteral("help/index.html"), "<html></html>");
+    harness->Trigger("Help2");
+    QCOMPARE(harness->messages.size(), 1);
+    QCOMPARE(harness->openedDocuments, (QStringList{page, page}));
+}
+
+void FileCommandTest::aboutShowsTheBox() {
+    harness->Trigger("About1");
+    harness->Trigger("About1");
+    QCOMPARE(harness->aboutShown, 2);
+}
+
+QTEST_MAIN(FileCommandTest)
+#include "FileCommandTest.moc"
