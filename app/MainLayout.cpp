@@ -17,13 +17,13 @@
 
 namespace {
 
-struct GroupSpec {
+struct GroupLayout {
     const char *name;
     const char *caption;
     QRect geometry;
 };
 
-struct ParameterSpec {
+struct ParameterLayout {
     const char *group;
     const char *label;
     int number; // the edit is "Edit<number>", its bar "TrackBar<number>"
@@ -43,14 +43,14 @@ constexpr int kLabelHeight = 12;
 constexpr int kSlotLeft = 8;
 constexpr int kTickInterval = 8;
 
-const GroupSpec kGroups[] = {
+const GroupLayout kGroups[] = {
     {"GroupBox1", "Vibrato", {0, 32, 137, 169}},   {"GroupBox2", "Low Pass Filter", {144, 32, 137, 169}},
     {"GroupBox3", "Envelope", {288, 32, 137, 169}}, {"GroupBox4", "Preview", {0, 344, 425, 145}},
     {"GroupBox5", "Program", {0, 200, 137, 145}},  {"GroupBox6", "Volume", {144, 200, 137, 145}},
     {"GroupBox7", "Effect", {288, 200, 137, 145}},
 };
 
-const ParameterSpec kParameters[] = {
+const ParameterLayout kParameters[] = {
     {"GroupBox1", "Rate", 1, 8, 16, kNrpnMin, kNrpnMax, 0},
     {"GroupBox1", "Depth", 2, 9, 64, kNrpnMin, kNrpnMax, 0},
     {"GroupBox1", "Delay", 3, 10, 112, kNrpnMin, kNrpnMax, 0},
@@ -133,10 +133,10 @@ void TForm1::BuildControls() {
     Edit18 = AddEdit(client, QStringLiteral("Edit18"), QString(), {264, 0, 49, 20}, 0);
     Edit18->setValidator(new TrackNameValidator(Edit18));
 
-    for (const GroupSpec &spec : kGroups) {
-        auto *group = new QGroupBox(QString::fromLatin1(spec.caption), client);
-        group->setObjectName(QString::fromLatin1(spec.name));
-        group->setGeometry(spec.geometry);
+    for (const GroupLayout &item : kGroups) {
+        auto *group = new QGroupBox(QString::fromLatin1(item.caption), client);
+        group->setObjectName(QString::fromLatin1(item.name));
+        group->setGeometry(item.geometry);
     }
     BuildParameterGroups(client);
     BuildProgramGroup(client);
@@ -156,16 +156,16 @@ void TForm1::BuildControls() {
 }
 
 void TForm1::BuildParameterGroups(QWidget *client) {
-    for (const ParameterSpec &spec : kParameters) {
-        auto *group = client->findChild<QGroupBox *>(QString::fromLatin1(spec.group));
-        const QString number = QString::number(spec.number);
-        AddLabel(group, ParameterLabelName(spec.number).toLatin1().constData(),
-                 QString::fromLatin1(spec.label), {kSlotLeft, spec.labelTop});
-        AddEdit(group, QStringLiteral("Edit") + number, QString::number(spec.initial),
-                {kSlotLeft, spec.labelTop + 16, kEditWidth, kEditHeight}, spec.tag);
+    for (const ParameterLayout &item : kParameters) {
+        auto *group = client->findChild<QGroupBox *>(QString::fromLatin1(item.group));
+        const QString number = QString::number(item.number);
+        AddLabel(group, ParameterLabelName(item.number).toLatin1().constData(),
+                 QString::fromLatin1(item.label), {kSlotLeft, item.labelTop});
+        AddEdit(group, QStringLiteral("Edit") + number, QString::number(item.initial),
+                {kSlotLeft, item.labelTop + 16, kEditWidth, kEditHeight}, item.tag);
         AddBar(group, QStringLiteral("TrackBar") + number,
-               {kSlotLeft, spec.labelTop + BarOffset(spec.number), kEditWidth, kBarHeight}, spec.minimum,
-               spec.maximum, spec.initial);
+               {kSlotLeft, item.labelTop + BarOffset(item.number), kEditWidth, kBarHeight}, item.minimum,
+               item.maximum, item.initial);
     }
 }
 
@@ -200,13 +200,13 @@ void TForm1::BuildProgramGroup(QWidget *client) {
 }
 
 namespace {
-struct KeySpec {
+struct KeyLayout {
     int tag;
     int panel;
     bool black;
     int left;
 };
-const KeySpec kKeys[] = {{1, 1, false, 176},  {3, 2, false, 208},   {5, 3, false, 240}, {6, 4, false, 272},
+const KeyLayout kKeys[] = {{1, 1, false, 176},  {3, 2, false, 208},   {5, 3, false, 240}, {6, 4, false, 272},
                          {8, 5, false, 304},  {10, 9, false, 336},  {12, 10, false, 368},
                          {2, 6, true, 192},   {4, 7, true, 224},    {7, 8, true, 288}, {9, 11, true, 320},
                          {11, 12, true, 352}};
@@ -225,11 +225,11 @@ void TForm1::BuildPreviewGroup(QWidget *client) {
     AddBar(group, QStringLiteral("TrackBar5"), {24, 104, 129, 17}, 0, 127, 127);
 
     // White keys first, so the black ones lie above them.
-    for (const KeySpec &spec : kKeys) {
-        auto *key = new KeyPanel(spec.black ? KeyPanel::kBlack : KeyPanel::kWhite, group);
-        key->setObjectName(QStringLiteral("Panel%1").arg(spec.panel));
-        key->setProperty("Tag", spec.tag);
-        key->setGeometry(spec.left, kKeyTop, spec.black ? 25 : 33, spec.black ? 65 : 113);
+    for (const KeyLayout &item : kKeys) {
+        auto *key = new KeyPanel(item.black ? KeyPanel::kBlack : KeyPanel::kWhite, group);
+        key->setObjectName(QStringLiteral("Panel%1").arg(item.panel));
+        key->setProperty("Tag", item.tag);
+        key->setGeometry(item.left, kKeyTop, item.black ? 25 : 33, item.black ? 65 : 113);
         key->raise();
     }
 }
