@@ -13,7 +13,7 @@ packages=(
   librtmidi-dev libasound2-dev libjack-jackd2-dev
   libfluidsynth-dev libsdl2-dev timgm6mb-soundfont
   libsimpleini-dev libicu-dev
-  libgtest-dev
+  libgtest-dev libbenchmark-dev
   fonts-ipafont-gothic
 )
 test_packages=(jackd2 python3 python3-mido)

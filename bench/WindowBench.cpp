@@ -1,0 +1,75 @@
+// The window's share: one keystroke in the map field refreshes the whole
+// Program group (list file, list control, variation menu) and transmits;
+// switching channel shows a whole record.
+
+#include "MainForm.h"
+#include "RecordingMidiPlatform.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+FormServices QuietServices() {
+    FormServices services;
+    services.showError = [](QWidget *, const QString &) {};
+    services.showMessage = [](QWidget *, const QString &) {};
+    services.runFileDialog = [](QWidget *, FileDialogState &, bool) { return false; };
+    services.openDocument = [](const QString &, const QString &) {};
+    services.pause = [](int) {};
+    services.showAbout = [](QWidget *) {};
+    return services;
+}
+
+struct Window {
+    RecordingMidiPlatform platform;
+    TForm1 form{platform, QStringLiteral(SHIPPED_APP_DIR "/"), QuietServices()};
+};
+
+void TypeMapNumber(benchmark::State &state) {
+    Window window;
+    bool sc55 = false;
+    for (auto _ : state) {
+        window.platform.Clear();
+        window.form.Edit11->setText(sc55 ? QStringLiteral("1") : QStringLiteral("2"));
+        sc55 = !sc55;
+    }
+}
+BENCHMARK(TypeMapNumber);
+
+void SwitchChannel(benchmark::State &state) {
+    Window window;
+    for (int index = 0; index < kChannelCount; ++index) {
+        window.form.Channels[index].Volume = index * 8;
+        window.form.Channels[index].Map = index % 3;
+    }
+    int channel = 0;
+    for (auto _ : state) {
+        window.platform.Clear();
+        channel = (channel + 1) % kChannelCount;
+        window.form.ComboBox1->setCurrentIndex(channel);
+        window.form.ComboBox1Change();
+    }
+}
+BENCHMARK(SwitchChannel);
+
+void StartWindow(benchmark::State &state) {
+    for (auto _ : state) {
+        Window window;
+        benchmark::DoNotOptimize(window.form.ProgramReady);
+    }
+}
+BENCHMARK(StartWindow)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
