@@ -5,6 +5,10 @@
 #include <jack/jack.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <optional>
+#include <thread>
+
 namespace {
 constexpr const char *kAlsaSequencer = "/dev/snd/seq";
 constexpr const char *kOutputPortName = "out";
@@ -15,18 +19,35 @@ bool AlsaSequencerPresent() {
     return access(kAlsaSequencer, R_OK | W_OK) == 0;
 }
 
-// RtMidi's JACK constructor prints a warning when no server runs, before any
-// error callback can be set; asking JACK first keeps that machine quiet too.
-bool JackServerRunning() {
+using Microseconds = std::chrono::microseconds;
+// JACK delivers in its process cycles, so a port must give it a few of them
+// at both ends: a new connection carries data only once the server has
+// switched to the new graph at the start of a later cycle, and messages still
+// queued when RtMidi closes the port are dropped. Two cycles would do; the
+// rest is margin.
+constexpr int kCyclesToSettle = 4;
+
+// The length of one JACK process cycle; nothing when no server runs. Asking
+// JACK first also keeps a machine without it quiet: RtMidi's JACK constructor
+// prints a warning before any error callback can be set.
+std::optional<Microseconds> JackCycle() {
     jack_client_t *client = jack_client_open(kMidiClientName, JackNoStartServer, nullptr);
     if (!client)
-        return false;
+        return std::nullopt;
+    const auto frames = static_cast<std::int64_t>(jack_get_buffer_size(client));
+    const auto rate = static_cast<std::int64_t>(jack_get_sample_rate(client));
     jack_client_close(client);
-    return true;
+    return Microseconds(rate > 0 ? frames * 1'000'000 / rate : 0);
 }
 
 bool SystemPresent(MidiSystem system) {
-    return system == MidiSystem::Alsa ? AlsaSequencerPresent() : JackServerRunning();
+    return system == MidiSystem::Alsa ? AlsaSequencerPresent() : JackCycle().has_value();
+}
+
+Microseconds SettlingTime(MidiSystem system) {
+    if (system != MidiSystem::Jack)
+        return Microseconds(0);
+    return kCyclesToSettle * JackCycle().value_or(Microseconds(0));
 }
 
 RtMidi::Api ApiOf(MidiSystem system) {
@@ -78,11 +99,18 @@ std::unique_ptr<RtMidiPort> RtMidiPort::Open(MidiSystem system, const std::strin
             out->openPort(i, kOutputPortName);
             if (!out->isPortOpen())
                 return nullptr;
-            return std::unique_ptr<RtMidiPort>(new RtMidiPort(std::move(out)));
+            const auto settling = SettlingTime(system);
+            std::this_thread::sleep_for(settling);
+            return std::unique_ptr<RtMidiPort>(new RtMidiPort(std::move(out), settling));
         }
     } catch (const RtMidiError &) {
     }
     return nullptr;
+}
+
+RtMidiPort::~RtMidiPort() {
+    if (sent_)
+        std::this_thread::sleep_for(settling_);
 }
 
 void RtMidiPort::SendShort(std::uint32_t message) {
@@ -106,6 +134,7 @@ void RtMidiPort::Reset() {
 void RtMidiPort::Send(std::span<const std::uint8_t> bytes) {
     try {
         out_->sendMessage(bytes.data(), bytes.size());
+        sent_ = true;
     } catch (const RtMidiError &) {
         // A port that has gone away takes no more messages; the program never
         // looks at the result of a send.

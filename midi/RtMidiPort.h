@@ -6,6 +6,7 @@
 
 #include <RtMidi.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,14 +27,20 @@ class RtMidiPort final : public MidiPort {
     // or the port is gone or the port refuses to open. Never throws.
     static std::unique_ptr<RtMidiPort> Open(MidiSystem system, const std::string &portName);
 
+    // Gives what was sent the time to leave before the port goes.
+    ~RtMidiPort() override;
+
     void SendShort(std::uint32_t message) override;
     void SendLong(std::span<const std::uint8_t> sysex) override;
     void Reset() override;
 
   private:
-    explicit RtMidiPort(std::unique_ptr<RtMidiOut> out) : out_(std::move(out)) {}
+    RtMidiPort(std::unique_ptr<RtMidiOut> out, std::chrono::microseconds settling)
+        : out_(std::move(out)), settling_(settling) {}
     void Send(std::span<const std::uint8_t> bytes);
 
     std::unique_ptr<RtMidiOut> out_;
+    std::chrono::microseconds settling_;
+    bool sent_ = false;
     SoundingNotes sounding_;
 };
