@@ -10,6 +10,10 @@
 QString FromShiftJis(std::string_view bytes);
 std::string ToShiftJis(const QString &text);
 
+// A name from a file or the system shown as a menu caption: "&" would
+// otherwise mark an access key and vanish.
+inline QString PlainCaption(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
 // Local file names and messages are UTF-8 in the core.
 inline std::string ToUtf8(const QString &text) { return text.toStdString(); }
 inline QString FromUtf8(const std::string &text) { return QString::fromStdString(text); }

@@ -1,6 +1,7 @@
 #include "ColumnMenu.h"
 
 #include "MenuColumns.h"
+#include "ShiftJis.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -10,7 +11,7 @@
 
 namespace {
 constexpr int kFrame = 3;
-constexpr int kTextPadding = 24;
+constexpr int kTextPadding = 8;
 constexpr int kBarGap = 4;
 constexpr int kSeparatorHeight = 7;
 } // namespace
@@ -46,8 +47,25 @@ std::vector<std::vector<int>> ColumnMenu::Columns() const {
     return columns;
 }
 
-int ColumnMenu::RowHeight(const Item &item) const {
-    return item.separator ? kSeparatorHeight : fontMetrics().height() + 6;
+QStyleOptionMenuItem ColumnMenu::ItemOption(const Item &item, const QRect &rect) const {
+    QStyleOptionMenuItem option;
+    option.initFrom(this);
+    option.rect = rect;
+    option.menuItemType = item.separator ? QStyleOptionMenuItem::Separator : QStyleOptionMenuItem::Normal;
+    if (!item.separator)
+        option.text = PlainCaption(item.caption);
+    option.checkType = QStyleOptionMenuItem::NotCheckable;
+    option.maxIconWidth = 0;
+    option.reservedShortcutWidth = 0;
+    option.menuRect = rect;
+    return option;
+}
+
+QSize ColumnMenu::ItemSize(const Item &item) const {
+    const QStyleOptionMenuItem option = ItemOption(item, QRect());
+    const QSize text(item.separator ? 0 : fontMetrics().horizontalAdvance(option.text),
+                     item.separator ? kSeparatorHeight : fontMetrics().height());
+    return style()->sizeFromContents(QStyle::CT_MenuItem, &option, text, this);
 }
 
 void ColumnMenu::Layout() {
@@ -58,11 +76,10 @@ void ColumnMenu::Layout() {
     for (const auto &column : Columns()) {
         int width = 0;
         for (int index : column)
-            width = std::max(width, fontMetrics().horizontalAdvance(items_[index].caption));
-        width += kTextPadding;
+            width = std::max(width, ItemSize(items_[index]).width() + kTextPadding);
         int y = kFrame;
         for (int index : column) {
-            const int rowHeight = RowHeight(items_[index]);
+            const int rowHeight = ItemSize(items_[index]).height();
             cells_.push_back({index, QRect(x, y, width, rowHeight)});
             y += rowHeight;
         }
@@ -112,15 +129,7 @@ void ColumnMenu::paintEvent(QPaintEvent *) {
     style()->drawPrimitive(QStyle::PE_FrameMenu, &frame, &painter, this);
     for (const Cell &cell : cells_) {
         const Item &item = items_[cell.index];
-        QStyleOptionMenuItem option;
-        option.initFrom(this);
-        option.rect = cell.rect;
-        option.text = item.caption;
-        option.menuItemType = item.separator ? QStyleOptionMenuItem::Separator
-                                             : QStyleOptionMenuItem::Normal;
-        option.checkType = QStyleOptionMenuItem::NotCheckable;
-        option.maxIconWidth = 0;
-        option.reservedShortcutWidth = 0;
+        QStyleOptionMenuItem option = ItemOption(item, cell.rect);
         if (cell.index == highlighted_)
             option.state |= QStyle::State_Selected;
         style()->drawControl(QStyle::CE_MenuItem, &option, &painter, this);

@@ -4,6 +4,7 @@
 // tones or maps stays on screen. Qt's own menus have no column break.
 
 #include <QString>
+#include <QStyleOptionMenuItem>
 #include <QWidget>
 #include <vector>
 
@@ -53,7 +54,8 @@ class ColumnMenu : public QWidget {
     void Append(Item item);
     void Layout();
     int ItemAtPoint(const QPoint &point) const;
-    int RowHeight(const Item &item) const;
+    QStyleOptionMenuItem ItemOption(const Item &item, const QRect &rect) const;
+    QSize ItemSize(const Item &item) const;
     void MoveHighlight(int rowStep, int columnStep);
 
     std::vector<Item> items_;

@@ -20,7 +20,7 @@ void TForm1::BuildTemplateMenu(const QString &folder, QMenu *parent) {
 
 void TForm1::AddTemplateEntries(const std::vector<TemplateMenuEntry> &entries, QMenu *parent) {
     for (const TemplateMenuEntry &entry : entries) {
-        const QString caption = FromUtf8(entry.caption);
+        const QString caption = PlainCaption(FromUtf8(entry.caption));
         switch (entry.kind) {
         case TemplateMenuEntry::Kind::Folder: {
             auto *folder = new QMenu(caption, parent);

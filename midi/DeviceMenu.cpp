@@ -11,7 +11,7 @@
 
 void TForm1::BuildDeviceMenu() {
     for (int id = 0; id < MidiOut->NumDevs; ++id) {
-        QAction *item = KMIDI1->addAction(FromUtf8(MidiOut->GetDeviceName(id)));
+        QAction *item = KMIDI1->addAction(PlainCaption(FromUtf8(MidiOut->GetDeviceName(id))));
         item->setObjectName(QStringLiteral("Device%1").arg(id));
         item->setCheckable(true);
         item->setProperty("Tag", id);
