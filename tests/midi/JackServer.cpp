@@ -44,8 +44,10 @@ JackServer::JackServer() : name_("sonvara-test-" + std::to_string(getpid())) {
     jack_set_info_function(Silent);
 
     // -r: no realtime scheduling, which a container or CI runner may refuse.
-    std::vector<std::string> args{"jackd", "-n", name_,   "-r", "-d",
-                                  "dummy", "-r", "48000", "-p", "1024"};
+    // -t: a client that opens while a loaded machine runs other tests may be
+    // slow to answer; the default half second would count it as gone.
+    std::vector<std::string> args{"jackd", "-n",    name_, "-r",    "-t", "10000",
+                                  "-d",    "dummy", "-r",  "48000", "-p", "1024"};
     std::vector<char *> argv;
     for (auto &arg : args)
         argv.push_back(arg.data());

@@ -93,7 +93,12 @@ class JackTransport : public testing::Test {
     // The JACK port of a receiver, as the program would list it now.
     int ListedId(SystemMidiPlatform &platform, const Receiver &receiver) {
         const int id = IdOf(platform, receiver.PortName());
-        EXPECT_GE(id, 0) << receiver.PortName() << " not listed";
+        if (id < 0) {
+            std::string listed;
+            for (int other = 0; other < platform.DeviceCount(); ++other)
+                listed += " '" + platform.DeviceName(other) + "'";
+            ADD_FAILURE() << receiver.PortName() << " not listed; listed:" << listed;
+        }
         return id;
     }
 
