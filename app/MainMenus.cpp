@@ -38,6 +38,7 @@ void TForm1::BuildMenus() {
     AddItem(file, "Exit1", QStringLiteral("終了(&X)"));
 
     KMIDI1 = AddMenu(bar, "KMIDI1", QStringLiteral("MIDIﾃﾞﾊﾞｲｽ(&M)"));
+    KMIDI1->setSeparatorsCollapsible(false); // the separator stays even with no ports below it
     DeviceGroup = new QActionGroup(this);
     DeviceGroup->setExclusive(true);
     K1 = AddItem(KMIDI1, "K1", QStringLiteral("使用しない"));
