@@ -5,6 +5,14 @@
 #include <QPushButton>
 #include <QScreen>
 
+QIcon ProgramIcon() {
+    // Resources of a static library are registered by hand.
+    Q_INIT_RESOURCE(sonvara);
+    QIcon icon(QStringLiteral(":/icons/sonvara-32.png"));
+    icon.addFile(QStringLiteral(":/icons/sonvara-64.png"));
+    return icon;
+}
+
 TForm2::TForm2(QWidget *owner)
     : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("Form2"));
@@ -13,7 +21,7 @@ TForm2::TForm2(QWidget *owner)
 
     auto *image = new QLabel(this);
     image->setObjectName(QStringLiteral("Image1"));
-    image->setPixmap(QPixmap(QStringLiteral(":/icons/sonvara-32.png")));
+    image->setPixmap(ProgramIcon().pixmap(32, 32));
     image->setGeometry(8, 8, 32, 32);
 
     auto *button = new QPushButton(QStringLiteral("OK"), this);
@@ -25,7 +33,7 @@ TForm2::TForm2(QWidget *owner)
     auto *name = new QLabel(QStringLiteral("Sonvara Version1.5"), this);
     name->setObjectName(QStringLiteral("Label1"));
     name->move(56, 8);
-    auto *credit = new QLabel(QStringLiteral("Copyright (C) 2026 The Sonvara developers"), this);
+    auto *credit = new QLabel(QStringLiteral("© 2026 Sonvara developers"), this);
     credit->setObjectName(QStringLiteral("Label2"));
     credit->move(56, 32);
     for (QLabel *label : {name, credit})

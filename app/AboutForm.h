@@ -3,6 +3,11 @@
 
 #include <QDialog>
 
+#include <QIcon>
+
+// The program's icon, from the resources built into the window library.
+QIcon ProgramIcon();
+
 class TForm2 : public QDialog {
     Q_OBJECT
   public:

@@ -1,3 +1,4 @@
+#include "AboutForm.h"
 #include "MainForm.h"
 #include "SystemMidiPlatform.h"
 
@@ -8,7 +9,7 @@
 int main(int argc, char *argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sonvara"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/sonvara-32.png")));
+    QApplication::setWindowIcon(ProgramIcon());
 
     // The design's font first; IPA P Gothic stands in where it is missing.
     QFont font;

@@ -1,5 +1,6 @@
 // Save As, Open, the template menu, help and About.
 
+#include "AboutForm.h"
 #include "FormHarness.h"
 #include "SaveAs.h"
 #include "SettingsFile.h"
@@ -8,7 +9,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QTest>
 
@@ -300,6 +303,18 @@ void FileCommandTest::aboutShowsTheBox() {
     harness->Trigger("About1");
     harness->Trigger("About1");
     QCOMPARE(harness->aboutShown, 2);
+
+    TForm2 about(form);
+    QCOMPARE(about.size(), QSize(370, 64));
+    QCOMPARE(about.findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("Sonvara Version1.5"));
+    QVERIFY(!about.findChild<QLabel *>(QStringLiteral("Image1"))->pixmap().isNull());
+    auto *ok = about.findChild<QPushButton *>(QStringLiteral("Button1"));
+    QCOMPARE(ok->text(), QStringLiteral("OK"));
+    QCOMPARE(ok->geometry(), QRect(288, 32, 75, 25));
+    about.show();
+    ok->click();
+    QVERIFY(!about.isVisible());
+    QCOMPARE(about.result(), int(QDialog::Accepted));
 }
 
 QTEST_MAIN(FileCommandTest)
