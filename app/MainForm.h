@@ -127,6 +127,8 @@ class TForm1 : public QMainWindow {
     void SendSystemExclusive(const std::uint8_t *bytes, int length);
     void LoadProgramList(const QString &path);
     int SelectedProgram() const;
+    // Bank select and program change for what the Program group shows.
+    void SendShownBank();
     void AddTemplateEntries(const std::vector<TemplateMenuEntry> &entries, QMenu *parent);
 
     MidiPlatform &platform_;

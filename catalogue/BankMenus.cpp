@@ -2,7 +2,7 @@
 // list, variations from the tone catalogue.
 
 #include "ColumnMenu.h"
-#include "Conversion.h"
+#include "EditValue.h"
 #include "LineList.h"
 #include "MainForm.h"
 #include "MapList.h"
@@ -11,11 +11,6 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-
-namespace {
-constexpr int kCm64Map = 1;
-bool IsCm64Tag(int tag) { return tag == 126 || tag == 127; }
-} // namespace
 
 void TForm1::LoadToneCatalogue(const QString &path) {
     auto catalogue = ReadToneCatalogue(ToUtf8(path));
@@ -28,7 +23,7 @@ void TForm1::LoadToneCatalogue(const QString &path) {
 }
 
 void TForm1::FillVariationMenu() {
-    const int map = StrToInt(Edit11->text().toStdString());
+    const int map = EditValue(Edit11);
     for (const TToneEntry *entry : MatchingTones(ToneList, map, SelectedProgram()))
         PopupMenu1->AddItem(FromShiftJis(VariationCaption(*entry)), entry->Variation);
 }
@@ -50,7 +45,7 @@ void TForm1::BuildMapMenu() {
 void TForm1::PopClick(int tag) { AssignText(Edit12, QString::number(tag)); }
 
 void TForm1::PopClick2(int tag) {
-    if (IsCm64Tag(tag)) {
+    if (IsCm64Variation(tag)) {
         if (MidiOut->Channel == kDrumChannel)
             return;
         AssignText(Edit11, QString::number(kCm64Map));

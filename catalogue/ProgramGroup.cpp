@@ -2,7 +2,7 @@
 // the handler that reloads it and sends bank select and program change.
 
 #include "ColumnMenu.h"
-#include "Conversion.h"
+#include "EditValue.h"
 #include "LineList.h"
 #include "MainForm.h"
 #include "ProgramList.h"
@@ -10,11 +10,6 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-
-namespace {
-constexpr int kCm64Map = 1;
-int TextValue(const QLineEdit *edit) { return StrToInt(edit->text().toStdString()); }
-} // namespace
 
 QString TForm1::ProgramListFile(bool drumChannel, const QString &mapText, const QString &variationText) const {
     return FromUtf8(::ProgramListFile(ToUtf8(AppDir), drumChannel, ToUtf8(mapText), ToUtf8(variationText)));
@@ -45,11 +40,15 @@ void TForm1::Edit11Change() {
     ComboBox2->setCurrentIndex(remembered < ComboBox2->count() ? remembered : -1);
     PopupMenu1->Clear();
     // The variation is converted here only for map 1, as the list rule did.
-    const bool cm64 = !drum && TextValue(Edit11) == kCm64Map && IsCm64Bank(kCm64Map, TextValue(Edit12));
+    const bool cm64 = !drum && EditValue(Edit11) == kCm64Map && IsCm64Variation(EditValue(Edit12));
     if (!drum && !cm64)
         FillVariationMenu();
-    const int variation = TextValue(Edit12);
-    const int map = TextValue(Edit11);
+    SendShownBank();
+}
+
+void TForm1::SendShownBank() {
+    const int variation = EditValue(Edit12);
+    const int map = EditValue(Edit11);
     MidiOut->BankSelect(map, variation);
     MidiOut->ProgramChange(SelectedProgram());
 }

@@ -4,19 +4,9 @@
 
 #include <sys/stat.h>
 
-namespace {
-constexpr int kCm64Map = 1;
-constexpr int kCm64PcmVariation = 126;
-constexpr int kCm64LaVariation = 127;
-} // namespace
-
 bool PathExists(const std::string &path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
-}
-
-bool IsCm64Bank(int map, int variation) {
-    return map == kCm64Map && (variation == kCm64PcmVariation || variation == kCm64LaVariation);
 }
 
 std::string ProgramListFile(const std::string &appDir, bool drumChannel, const std::string &mapText,

@@ -2,7 +2,6 @@
 // New, back to the default, make the default, send again.
 
 #include "ChannelTransmit.h"
-#include "Conversion.h"
 #include "MainForm.h"
 #include "SystemMessages.h"
 
@@ -41,10 +40,7 @@ void TForm1::K2Click() {
     const int current = MidiOut->Channel;
     LoadChannelIni(kDefaultIni, Channels[current]);
     ShowChannel(current);
-    const int map = StrToInt(Edit11->text().toStdString());
-    const int variation = StrToInt(Edit12->text().toStdString());
-    MidiOut->BankSelect(map, variation);
-    MidiOut->ProgramChange(ComboBox2->currentIndex());
+    SendShownBank();
 }
 
 void TForm1::KR2Click() {

@@ -3,7 +3,7 @@
 
 #include "ChannelData.h"
 #include "ColumnMenu.h"
-#include "Conversion.h"
+#include "EditValue.h"
 #include "MainForm.h"
 #include "ShiftJis.h"
 
@@ -34,7 +34,6 @@ QString LastCharacter(const QObject *control) { return control->objectName().rig
 
 int TagOf(const QObject *control) { return control->property("Tag").toInt(); }
 
-int TextValue(const QLineEdit *edit) { return StrToInt(edit->text().toStdString()); }
 
 } // namespace
 
@@ -64,19 +63,19 @@ void TForm1::StoreChannel(int index) {
     // Each field is stored right after its own conversion: an error leaves the
     // fields before it updated.
     for (const FieldBinding &binding : kSoundBindings)
-        record.*binding.field = TextValue(findChild<QLineEdit *>(EditName(binding.edit)));
-    record.Map = TextValue(Edit11);
-    record.Variation = TextValue(Edit12);
+        record.*binding.field = EditValue(findChild<QLineEdit *>(EditName(binding.edit)));
+    record.Map = EditValue(Edit11);
+    record.Variation = EditValue(Edit12);
     record.Program = ComboBox2->currentIndex();
     for (const FieldBinding &binding : kLevelBindings)
-        record.*binding.field = TextValue(findChild<QLineEdit *>(EditName(binding.edit)));
+        record.*binding.field = EditValue(findChild<QLineEdit *>(EditName(binding.edit)));
 }
 
 void TForm1::Edit1Change(QLineEdit *sender) {
     auto *bar = findChild<QSlider *>(QStringLiteral("TrackBar") + LastCharacter(sender));
     if (sender->text().isEmpty())
         return;
-    const int value = TextValue(sender);
+    const int value = EditValue(sender);
     bar->setValue(value);
     if (sender != Edit5)
         MidiOut->Nrpn(kNrpnMsb, TagOf(sender), NrpnDataByte(value));
@@ -85,7 +84,7 @@ void TForm1::Edit1Change(QLineEdit *sender) {
 void TForm1::TrackBar1Change(QSlider *sender) {
     auto *edit = findChild<QLineEdit *>(QStringLiteral("Edit") + LastCharacter(sender));
     AssignText(edit, QString::number(sender->sliderPosition()));
-    const int position = TextValue(edit);
+    const int position = EditValue(edit);
     if (edit != Edit5)
         MidiOut->Nrpn(kNrpnMsb, TagOf(edit), NrpnDataByte(position));
 }
@@ -94,7 +93,7 @@ void TForm1::Edit14Change(QLineEdit *sender) {
     auto *bar = findChild<QSlider *>(QStringLiteral("TrackBar1") + LastCharacter(sender));
     if (sender->text().isEmpty())
         return;
-    const int value = TextValue(sender);
+    const int value = EditValue(sender);
     bar->setValue(value);
     MidiOut->ControlChange(TagOf(sender), value);
 }
@@ -102,5 +101,5 @@ void TForm1::Edit14Change(QLineEdit *sender) {
 void TForm1::TrackBar14Change(QSlider *sender) {
     auto *edit = findChild<QLineEdit *>(QStringLiteral("Edit1") + LastCharacter(sender));
     AssignText(edit, QString::number(sender->sliderPosition()));
-    MidiOut->ControlChange(TagOf(edit), TextValue(edit));
+    MidiOut->ControlChange(TagOf(edit), EditValue(edit));
 }

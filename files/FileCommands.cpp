@@ -2,7 +2,6 @@
 // from the window, named relative to the program's folder.
 
 #include "ChannelIni.h"
-#include "Conversion.h"
 #include "FileMessages.h"
 #include "MainForm.h"
 #include "SaveAs.h"
@@ -58,8 +57,5 @@ void TForm1::Open1Click() {
     ComboBox1->setCurrentIndex(0);
     MidiOut->Channel = 0;
     ShowChannel(0);
-    const int map = StrToInt(Edit11->text().toStdString());
-    const int variation = StrToInt(Edit12->text().toStdString());
-    MidiOut->BankSelect(map, variation);
-    MidiOut->ProgramChange(ComboBox2->currentIndex());
+    SendShownBank();
 }

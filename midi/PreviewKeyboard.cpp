@@ -1,7 +1,7 @@
 // The one-octave preview keyboard: a left press plays the key's note on the
 // channel being edited, the release ends it.
 
-#include "Conversion.h"
+#include "EditValue.h"
 #include "KeyPanel.h"
 #include "MainForm.h"
 #include "PreviewNotes.h"
@@ -10,7 +10,6 @@
 
 namespace {
 int KeyTag(const KeyPanel *key) { return key->property("Tag").toInt(); }
-int TextValue(const QLineEdit *edit) { return StrToInt(edit->text().toStdString()); }
 } // namespace
 
 void TForm1::Panel1MouseDown(KeyPanel *key, Qt::MouseButton button) {
@@ -21,8 +20,8 @@ void TForm1::Panel1MouseDown(KeyPanel *key, Qt::MouseButton button) {
         key->SetColor(KeyPanel::kPressedBlack);
     else if (key->Color() == KeyPanel::kWhite)
         key->SetColor(KeyPanel::kPressedWhite);
-    const int velocity = TextValue(Edit5);
-    const int octave = TextValue(Edit10);
+    const int velocity = EditValue(Edit5);
+    const int octave = EditValue(Edit10);
     MidiOut->NoteOn(PreviewNote(octave, KeyTag(key)), velocity);
 }
 
@@ -34,5 +33,5 @@ void TForm1::Panel1MouseUp(KeyPanel *key, Qt::MouseButton button) {
         key->SetColor(KeyPanel::kBlack);
     else if (key->Color() == KeyPanel::kPressedWhite)
         key->SetColor(KeyPanel::kWhite);
-    MidiOut->NoteOff(PreviewNote(TextValue(Edit10), KeyTag(key)));
+    MidiOut->NoteOff(PreviewNote(EditValue(Edit10), KeyTag(key)));
 }
