@@ -19,6 +19,22 @@ void KeyPanel::SetColor(QRgb color) {
 
 void KeyPanel::SetLowered(bool lowered) { setFrameShadow(lowered ? QFrame::Sunken : QFrame::Raised); }
 
+void KeyPanel::ShowPressed() {
+    SetLowered(true);
+    if (color_ == kBlack)
+        SetColor(kPressedBlack);
+    else if (color_ == kWhite)
+        SetColor(kPressedWhite);
+}
+
+void KeyPanel::ShowReleased() {
+    SetLowered(false);
+    if (color_ == kPressedBlack)
+        SetColor(kBlack);
+    else if (color_ == kPressedWhite)
+        SetColor(kWhite);
+}
+
 void KeyPanel::mousePressEvent(QMouseEvent *event) { emit mouseDown(event->button()); }
 
 void KeyPanel::mouseReleaseEvent(QMouseEvent *event) { emit mouseUp(event->button()); }

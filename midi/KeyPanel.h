@@ -18,7 +18,9 @@ class KeyPanel : public QFrame {
     QRgb Color() const { return color_; }
     void SetColor(QRgb color);
     bool Lowered() const { return frameShadow() == QFrame::Sunken; }
-    void SetLowered(bool lowered);
+    // The held look: lowered, a white key silver and a black one grey; and back.
+    void ShowPressed();
+    void ShowReleased();
 
   signals:
     void mouseDown(Qt::MouseButton button);
@@ -31,5 +33,6 @@ class KeyPanel : public QFrame {
     void mouseReleaseEvent(QMouseEvent *event) override;
 
   private:
+    void SetLowered(bool lowered);
     QRgb color_;
 };

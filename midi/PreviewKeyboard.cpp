@@ -15,11 +15,7 @@ int KeyTag(const KeyPanel *key) { return key->property("Tag").toInt(); }
 void TForm1::Panel1MouseDown(KeyPanel *key, Qt::MouseButton button) {
     if (button != Qt::LeftButton)
         return;
-    key->SetLowered(true);
-    if (key->Color() == KeyPanel::kBlack)
-        key->SetColor(KeyPanel::kPressedBlack);
-    else if (key->Color() == KeyPanel::kWhite)
-        key->SetColor(KeyPanel::kPressedWhite);
+    key->ShowPressed();
     const int velocity = EditValue(Edit5);
     const int octave = EditValue(Edit10);
     MidiOut->NoteOn(PreviewNote(octave, KeyTag(key)), velocity);
@@ -28,10 +24,6 @@ void TForm1::Panel1MouseDown(KeyPanel *key, Qt::MouseButton button) {
 void TForm1::Panel1MouseUp(KeyPanel *key, Qt::MouseButton button) {
     if (button != Qt::LeftButton)
         return;
-    key->SetLowered(false);
-    if (key->Color() == KeyPanel::kPressedBlack)
-        key->SetColor(KeyPanel::kBlack);
-    else if (key->Color() == KeyPanel::kPressedWhite)
-        key->SetColor(KeyPanel::kWhite);
+    key->ShowReleased();
     MidiOut->NoteOff(PreviewNote(EditValue(Edit10), KeyTag(key)));
 }

@@ -57,6 +57,14 @@ INSTANTIATE_TEST_SUITE_P(
                     LinesCase{"Kanji", "003 (未使用)\n", "003 " + kUnusedSjis + "\r\n"}),
     [](const auto &info) { return info.param.name; });
 
+// A rejected source names its line and the reason, and yields no bytes.
+void ExpectRejected(const EncodeResult &result, int line, const std::string &messagePart) {
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->line, line);
+    EXPECT_NE(result.error->message.find(messagePart), std::string::npos) << result.error->message;
+    EXPECT_TRUE(result.bytes.empty());
+}
+
 struct BadSourceCase {
     std::string name;
     std::string source;
@@ -67,12 +75,7 @@ struct BadSourceCase {
 class EncodeLinesRejects : public testing::TestWithParam<BadSourceCase> {};
 
 TEST_P(EncodeLinesRejects, NamesTheLineAndWritesNothing) {
-    const EncodeResult result = EncodeLines(GetParam().source);
-    ASSERT_TRUE(result.error);
-    EXPECT_EQ(result.error->line, GetParam().line);
-    EXPECT_NE(result.error->message.find(GetParam().messagePart), std::string::npos)
-        << result.error->message;
-    EXPECT_TRUE(result.bytes.empty());
+    ExpectRejected(EncodeLines(GetParam().source), GetParam().line, GetParam().messagePart);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,12 +122,7 @@ struct BadToneCase {
 class EncodeTonesRejects : public testing::TestWithParam<BadToneCase> {};
 
 TEST_P(EncodeTonesRejects, NamesTheLineAndWritesNothing) {
-    const EncodeResult result = EncodeTones(GetParam().source, 2);
-    ASSERT_TRUE(result.error);
-    EXPECT_EQ(result.error->line, GetParam().line);
-    EXPECT_NE(result.error->message.find(GetParam().messagePart), std::string::npos)
-        << result.error->message;
-    EXPECT_TRUE(result.bytes.empty());
+    ExpectRejected(EncodeTones(GetParam().source, 2), GetParam().line, GetParam().messagePart);
 }
 
 INSTANTIATE_TEST_SUITE_P(
