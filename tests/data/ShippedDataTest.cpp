@@ -120,10 +120,19 @@ INSTANTIATE_TEST_SUITE_P(
         KnownName{"program.dat", 48, "Strings"}, KnownName{"program.dat", 127, "Gun Shot"},
         KnownName{"cm-64la.dat", 0, "Acou Piano 1"}, KnownName{"cm-64la.dat", 48, "Str Sect 1"},
         KnownName{"cm-64la.dat", 127, "Jungle Tune"}, KnownName{"cm-64pcm.dat", 63, "OrchestraHit"},
-        KnownName{"cm-64pcm.dat", 64, "(未使用)"}, KnownName{"0-drum.dat", 0, "STANDARD"},
-        KnownName{"0-drum.dat", 1, "(未使用)"}, KnownName{"0-drum.dat", 25, "TR-808"},
-        KnownName{"0-drum.dat", 127, "CM-64/32L"}, KnownName{"1-drum.dat", 56, "SFX"},
-        KnownName{"2-drum.dat", 1, "STANDARD 2"}, KnownName{"2-drum.dat", 57, "RHYTHM FX"}));
+        KnownName{"cm-64pcm.dat", 64, "(未使用)"}, KnownName{"cm-64la.dat", 115, "Elec Perc 1"},
+        KnownName{"0-drum.dat", 0, "STANDARD 1"}, KnownName{"0-drum.dat", 1, "STANDARD 2"},
+        KnownName{"0-drum.dat", 25, "TR-808/909"}, KnownName{"0-drum.dat", 127, "(未使用)"},
+        KnownName{"1-drum.dat", 0, "STANDARD"}, KnownName{"1-drum.dat", 1, "(未使用)"},
+        KnownName{"1-drum.dat", 25, "TR-808"}, KnownName{"1-drum.dat", 56, "SFX"},
+        KnownName{"1-drum.dat", 127, "CM-64/32L"}, KnownName{"2-drum.dat", 1, "STANDARD 2"},
+        KnownName{"2-drum.dat", 57, "RHYTHM FX"}));
+
+// The module plays map 0 from its SC-88 map, so the drum channel on map 0
+// names the SC-88 kits, not the SC-55 ones.
+TEST(DrumLists, DefaultMapNamesTheSc88MapKits) {
+    EXPECT_EQ(ListLines("0-drum.dat"), ListLines("2-drum.dat"));
+}
 
 TEST(MapList, EveryItemIsASeparatorOrStartsWithItsMapNumber) {
     std::set<int> numbers;
@@ -164,20 +173,102 @@ TEST(ToneCatalogue, RecordsAreInRangeInOrderAndNamed) {
 }
 
 // Every program of every map lists its capital tone, so the variation menu
-// always offers the way back to variation 0.
-TEST(ToneCatalogue, EveryMapAndProgramHasItsCapitalToneNamedAsInTheProgramList) {
-    std::map<std::pair<int, int>, std::string> capitals;
-    for (const Tone &tone : ReadTones())
+// always offers the way back to variation 0; a variation without its capital
+// would leave the user no way back.
+TEST(ToneCatalogue, EveryMapProgramAndVariationHasItsCapitalTone) {
+    std::set<std::pair<int, int>> capitals;
+    const auto tones = ReadTones();
+    for (const Tone &tone : tones)
         if (tone.variation == 0)
-            capitals[{tone.map, tone.program}] = tone.name;
-    const auto programs = ListLines("program.dat");
+            capitals.insert({tone.map, tone.program});
     for (int map = 0; map <= 2; ++map)
-        for (int program = 0; program < kPrograms; ++program) {
-            const auto found = capitals.find({map, program});
-            ASSERT_NE(found, capitals.end()) << "map " << map << " program " << program;
-            EXPECT_EQ(found->second, NameOf(programs[program]))
+        for (int program = 0; program < kPrograms; ++program)
+            EXPECT_TRUE(capitals.contains({map, program}))
                 << "map " << map << " program " << program;
-        }
+    for (const Tone &tone : tones)
+        EXPECT_TRUE(capitals.contains({tone.map, tone.program}))
+            << "variation " << tone.variation << " of map " << tone.map << " program "
+            << tone.program << " has no capital tone";
+}
+
+namespace {
+
+struct KnownTone {
+    int map;
+    int program; // counted from 0
+    int variation;
+    std::string name; // as the module displays it
+};
+
+void PrintTo(const KnownTone &known, std::ostream *os) {
+    *os << "map " << known.map << " program " << known.program + 1 << " variation "
+        << known.variation << " " << known.name;
+}
+
+const Tone *FindTone(const std::vector<Tone> &tones, int map, int program, int variation) {
+    const auto found = std::find_if(tones.begin(), tones.end(), [&](const Tone &tone) {
+        return tone.Key() == std::tie(map, program, variation);
+    });
+    return found == tones.end() ? nullptr : &*found;
+}
+
+} // namespace
+
+class KnownTones : public testing::TestWithParam<KnownTone> {};
+
+// Names as the Sound Canvas shows them on its display; program numbers count
+// from 0 here (program 93 is the tone charts' 094).
+TEST_P(KnownTones, AreListedUnderTheModulesName) {
+    const auto &known = GetParam();
+    const auto tones = ReadTones();
+    const Tone *tone = FindTone(tones, known.map, known.program, known.variation);
+    ASSERT_NE(tone, nullptr);
+    EXPECT_EQ(FromSjis(tone->name), known.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Catalogue, KnownTones,
+    testing::Values(
+        // SC-88 map
+        KnownTone{2, 93, 0, "Metal Pad"}, KnownTone{2, 93, 1, "Tine Pad"},
+        KnownTone{2, 93, 2, "Panner Pad"}, KnownTone{2, 109, 0, "Bag Pipe"},
+        KnownTone{2, 124, 2, "DoorCreaking"}, KnownTone{2, 124, 5, "Wind Chimes"},
+        KnownTone{2, 98, 7, "ChristmasBel"}, KnownTone{2, 60, 0, "French Horns"},
+        KnownTone{2, 34, 0, "Picked Bass"}, KnownTone{2, 34, 8, "Mute PickBs."},
+        KnownTone{2, 66, 8, "BreathyTenor"}, KnownTone{2, 16, 16, "60's Organ 1"},
+        KnownTone{2, 31, 8, "Gt.Feedback"}, KnownTone{2, 118, 9, "Elec Perc"},
+        KnownTone{2, 127, 3, "Explosion"},
+        // the default map plays the SC-88 map
+        KnownTone{0, 93, 1, "Tine Pad"}, KnownTone{0, 93, 2, "Panner Pad"},
+        KnownTone{0, 98, 7, "ChristmasBel"},
+        // SC-55 map
+        KnownTone{1, 0, 0, "Piano 1"}, KnownTone{1, 109, 0, "Bag Pipe"},
+        KnownTone{1, 124, 2, "DoorCreaking"}, KnownTone{1, 124, 5, "Windchime"},
+        KnownTone{1, 60, 0, "French Horns"}, KnownTone{1, 34, 0, "Picked Bs."},
+        KnownTone{1, 16, 16, "60's Organ1"}, KnownTone{1, 31, 8, "Gt. Feedback"},
+        // CM-64 sets of the SC-55 map
+        KnownTone{1, 115, 127, "Elec Perc 1"}, KnownTone{1, 63, 126, "OrchestraHit"}));
+
+// The program list holds the GS capital names; a map spells a few of its
+// capital tones its own way. Any other difference is a slip in one of the two
+// files.
+TEST(ToneCatalogue, CapitalTonesFollowTheProgramListButForTheMapsOwnSpellings) {
+    const std::map<std::pair<int, int>, std::string> ownSpellings{{{1, 60}, "French Horns"},
+                                                                  {{1, 109}, "Bag Pipe"},
+                                                                  {{2, 34}, "Picked Bass"},
+                                                                  {{2, 60}, "French Horns"},
+                                                                  {{2, 109}, "Bag Pipe"}};
+    const auto programs = ListLines("program.dat");
+    for (const Tone &tone : ReadTones()) {
+        if (tone.variation != 0)
+            continue;
+        const int spellingMap = tone.map == 0 ? 2 : tone.map;
+        const auto own = ownSpellings.find({spellingMap, tone.program});
+        const std::string expected =
+            own != ownSpellings.end() ? own->second : FromSjis(NameOf(programs[tone.program]));
+        EXPECT_EQ(FromSjis(tone.name), expected)
+            << "map " << tone.map << " program " << tone.program;
+    }
 }
 
 TEST(ToneCatalogue, DefaultMapOffersTheSc88MapTones) {
