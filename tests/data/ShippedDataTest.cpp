@@ -122,11 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
         KnownName{"cm-64la.dat", 127, "Jungle Tune"}, KnownName{"cm-64pcm.dat", 63, "OrchestraHit"},
         KnownName{"cm-64pcm.dat", 64, "(未使用)"}, KnownName{"cm-64la.dat", 115, "Elec Perc 1"},
         KnownName{"0-drum.dat", 0, "STANDARD 1"}, KnownName{"0-drum.dat", 1, "STANDARD 2"},
-        KnownName{"0-drum.dat", 25, "TR-808/909"}, KnownName{"0-drum.dat", 127, "(未使用)"},
+        KnownName{"0-drum.dat", 25, "TR-808/909"}, KnownName{"0-drum.dat", 127, "CM-64/32L"},
         KnownName{"1-drum.dat", 0, "STANDARD"}, KnownName{"1-drum.dat", 1, "(未使用)"},
         KnownName{"1-drum.dat", 25, "TR-808"}, KnownName{"1-drum.dat", 56, "SFX"},
         KnownName{"1-drum.dat", 127, "CM-64/32L"}, KnownName{"2-drum.dat", 1, "STANDARD 2"},
-        KnownName{"2-drum.dat", 57, "RHYTHM FX"}));
+        KnownName{"2-drum.dat", 50, "KICK&SNARE"}, KnownName{"2-drum.dat", 57, "RHYTHM FX"}));
 
 // The module plays map 0 from its SC-88 map, so the drum channel on map 0
 // names the SC-88 kits, not the SC-55 ones.
@@ -236,8 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
         KnownTone{2, 98, 7, "ChristmasBel"}, KnownTone{2, 60, 0, "French Horns"},
         KnownTone{2, 34, 0, "Picked Bass"}, KnownTone{2, 34, 8, "Mute PickBs."},
         KnownTone{2, 66, 8, "BreathyTenor"}, KnownTone{2, 16, 16, "60's Organ 1"},
-        KnownTone{2, 31, 8, "Gt.Feedback"}, KnownTone{2, 118, 9, "Elec Perc"},
-        KnownTone{2, 127, 3, "Explosion"},
+        KnownTone{2, 31, 8, "Gt.Feedback"}, KnownTone{2, 30, 1, "Dist.Gt2"},
+        KnownTone{2, 118, 9, "Elec Perc"}, KnownTone{2, 127, 3, "Explosion"},
         // the default map plays the SC-88 map
         KnownTone{0, 93, 1, "Tine Pad"}, KnownTone{0, 93, 2, "Panner Pad"},
         KnownTone{0, 98, 7, "ChristmasBel"},
