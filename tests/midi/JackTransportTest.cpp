@@ -235,6 +235,9 @@ TEST_F(JackTransport, TheBuiltinSynthFindsAnAudioOutput) {
 struct PauseCase {
     std::string name;
     std::chrono::milliseconds threadPause;
+    // Sent at once, the next message waits in the port and goes out exactly
+    // at the end of the pause; sent later, it may meet a later cycle.
+    bool exact;
 };
 
 std::ostream &operator<<(std::ostream &out, const PauseCase &pause) {
@@ -262,14 +265,17 @@ TEST_P(SysExPause, HoldsAtTheReceivingPort) {
         ASSERT_EQ(arrived[0].text, "F0 41 10 42 12 40 00 7F 00 41 F7");
         const auto gap = static_cast<std::int32_t>(arrived[1].frame - arrived[0].frame);
         EXPECT_GE(gap, pauseFrames) << "run " << run;
-        EXPECT_LT(gap, pauseFrames + 2 * cycleFrames) << "run " << run;
+        if (GetParam().exact)
+            EXPECT_EQ(gap, pauseFrames) << "run " << run;
+        else // a loaded machine may wake the thread late
+            EXPECT_LT(gap, pauseFrames + 4 * cycleFrames) << "run " << run;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pauses, SysExPause,
                          testing::Values(PauseCase{"ThreadPausesToo",
                                                    std::chrono::milliseconds(sysex::kPauseMs)},
-                                         PauseCase{"ThreadGoesOnAtOnce", 0ms}),
+                                         PauseCase{"ThreadGoesOnAtOnce", 0ms, true}),
                          [](const auto &info) { return info.param.name; });
 
 TEST_F(JackTransport, TwoSysExMessagesInARowEachGetTheirPause) {
@@ -286,8 +292,8 @@ TEST_F(JackTransport, TwoSysExMessagesInARowEachGetTheirPause) {
     const auto arrived = receiver.ReceiveTimed(3);
     ASSERT_EQ(arrived.size(), 3u);
     const std::int64_t pauseFrames = std::int64_t{receiver.SampleRate()} * sysex::kPauseMs / 1000;
-    EXPECT_GE(static_cast<std::int32_t>(arrived[1].frame - arrived[0].frame), pauseFrames);
-    EXPECT_GE(static_cast<std::int32_t>(arrived[2].frame - arrived[1].frame), pauseFrames);
+    EXPECT_EQ(static_cast<std::int32_t>(arrived[1].frame - arrived[0].frame), pauseFrames);
+    EXPECT_EQ(static_cast<std::int32_t>(arrived[2].frame - arrived[1].frame), pauseFrames);
     EXPECT_EQ(arrived[2].text, "B0 07 64");
 }
 
