@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -314,6 +315,14 @@ TEST_F(JackTransport, ABurstLargerThanACycleArrivesWholeAndInOrder) {
     }
 
     EXPECT_EQ(receiver.Receive(expected.size()), expected);
+}
+
+// Named after the test binary (and the checkout's tag), never after a process:
+// only a server of the same name takes over the slot of one that was killed.
+TEST_F(JackTransport, TheServerNameIsTheSameOnEveryRun) {
+    const char *tag = std::getenv("SONVARA_TEST_JACK_TAG");
+    const std::string suffix = tag && *tag ? std::string("-") + tag : std::string();
+    EXPECT_EQ(server_->Name(), "sonvara-midi_jack_tests" + suffix);
 }
 
 // Kept last: it kills the suite's server and starts it again under the same
