@@ -1,6 +1,7 @@
 // The Program group: the list of names that fits the channel and bank, and
 // the handler that reloads it and sends bank select and program change.
 
+#include "ChannelTransmit.h"
 #include "ColumnMenu.h"
 #include "EditValue.h"
 #include "LineList.h"
@@ -49,6 +50,5 @@ void TForm1::Edit11Change() {
 void TForm1::SendShownBank() {
     const int variation = EditValue(Edit12);
     const int map = EditValue(Edit11);
-    MidiOut->BankSelect(map, variation);
-    MidiOut->ProgramChange(SelectedProgram());
+    TransmitBankAndProgram(*MidiOut, map, variation, SelectedProgram());
 }

@@ -7,6 +7,12 @@ void TransmitChannel(CMidiOutDevice &device, const TChannelData &record) {
     device.SetExpression(record.Expression);
     device.SetReverb(record.Reverb);
     device.SetChorus(record.Chorus);
-    device.BankSelect(record.Map, record.Variation);
-    device.ProgramChange(record.Program);
+    TransmitBankAndProgram(device, record.Map, record.Variation, record.Program);
+}
+
+void TransmitBankAndProgram(CMidiOutDevice &device, int map, int variation, int program) {
+    if (!midi::IsDataByte(map) || !midi::IsDataByte(variation))
+        return;
+    device.BankSelect(map, variation);
+    device.ProgramChange(program);
 }

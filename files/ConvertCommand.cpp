@@ -85,6 +85,17 @@ int Failure(std::ostream &err, const std::string &path, std::string_view message
     return kConvertFailed;
 }
 
+// Each line of a warning on its own; the file is written all the same.
+void Warn(std::ostream &err, const std::string &path, const std::string &warning) {
+    std::size_t start = 0;
+    while (start < warning.size()) {
+        const std::size_t end = std::min(warning.find('\n', start), warning.size());
+        err << kProgramName << ": " << path << ": warning: " << warning.substr(start, end - start)
+            << "\n";
+        start = end + 1;
+    }
+}
+
 } // namespace
 
 int RunConvert(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err) {
@@ -108,5 +119,6 @@ int RunConvert(const std::vector<std::string> &arguments, std::ostream &out, std
         return Failure(err, input, MessageFor(read.status));
     if (!SaveBankAs(*kind, output, read.channels))
         return Failure(err, output, kCannotSaveMessage);
+    Warn(err, output, SaveAsWarning(*kind, read.channels));
     return kConvertOk;
 }

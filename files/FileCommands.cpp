@@ -41,8 +41,12 @@ void TForm1::SaveAs1Click() {
         return;
     // Takes effect at the next Save As: the dialog offers the type saved last.
     SaveDialog1.defaultExt = QString::fromLatin1(kSaveDefaultExtensions[static_cast<int>(*kind) - 1]);
-    if (!SaveBankAs(*kind, ToUtf8(SaveDialog1.fileName), Channels))
+    if (!SaveBankAs(*kind, ToUtf8(SaveDialog1.fileName), Channels)) {
         services_.showMessage(this, Message(kCannotSaveMessage));
+        return;
+    }
+    if (const std::string warning = SaveAsWarning(*kind, Channels); !warning.empty())
+        services_.showMessage(this, Message(warning));
 }
 
 void TForm1::Open1Click() {

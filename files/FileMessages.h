@@ -7,3 +7,9 @@
 inline constexpr std::string_view kCannotSaveMessage = "セーブできません";
 inline constexpr std::string_view kCannotLoadMessage = "ロードできません";
 inline constexpr std::string_view kNotSettingsFileMessage = "このファイルは開けません";
+
+// After an MML export, for the channels whose track names MML2MID cannot
+// compile as written; %s is the list of channel numbers, as "2, 5".
+inline constexpr std::string_view kMmlUnreadableNamesMessage =
+    "ﾁｬﾈﾙ %s のﾄﾗｯｸ名はMML2MIDで使えません";
+inline constexpr std::string_view kMmlSharedNamesMessage = "ﾁｬﾈﾙ %s のﾄﾗｯｸ名が同じです";

@@ -45,3 +45,8 @@ std::string SaveAsBytes(SaveAsKind kind, const ChannelBank &channels) {
 bool SaveBankAs(SaveAsKind kind, const std::string &path, const ChannelBank &channels) {
     return IsKnownKind(kind) && WriteFileSafely(path, SaveAsBytes(kind, channels));
 }
+
+std::string SaveAsWarning(SaveAsKind kind, const ChannelBank &channels) {
+    return kind == SaveAsKind::Mml ? MmlTrackNameWarning(FindMmlTrackNameProblems(channels))
+                                   : std::string();
+}

@@ -21,3 +21,8 @@ std::string SaveAsBytes(SaveAsKind kind, const ChannelBank &channels);
 // kCannotSaveMessage; the old file at `path`, if any, is unchanged. A kind
 // outside the three is refused without touching the disk.
 bool SaveBankAs(SaveAsKind kind, const std::string &path, const ChannelBank &channels);
+
+// What the user is told after a successful save: for MML, the channels whose
+// track names the MML2MID compiler cannot use as written (the file is written
+// as it always is). Empty when there is nothing to say.
+std::string SaveAsWarning(SaveAsKind kind, const ChannelBank &channels);

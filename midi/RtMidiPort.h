@@ -1,12 +1,11 @@
 #pragma once
-// An output port of ALSA or JACK reached through RtMidi.
+// An output port of the ALSA sequencer reached through RtMidi, and the
+// listing of the output ports of ALSA and JACK.
 
-#include "MidiPlatform.h"
-#include "SoundingNotes.h"
+#include "WirePort.h"
 
 #include <RtMidi.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,27 +19,18 @@ inline constexpr const char *kMidiClientName = "Sonvara";
 // the system is not there. Never throws.
 std::vector<std::string> ListOutputPorts(MidiSystem system);
 
-class RtMidiPort final : public MidiPort {
+// ALSA delivers each message as it is sent, so a pause of the sending thread
+// is a pause at the receiver too. JACK ports are JackMidiPort.
+class RtMidiPort final : public WirePort {
   public:
-    // The port of that system with exactly that name, looked up afresh since
-    // port numbers shift when other ports come and go. Null when the system
-    // or the port is gone or the port refuses to open. Never throws.
-    static std::unique_ptr<RtMidiPort> Open(MidiSystem system, const std::string &portName);
-
-    // Gives what was sent the time to leave before the port goes.
-    ~RtMidiPort() override;
-
-    void SendShort(std::uint32_t message) override;
-    void SendLong(std::span<const std::uint8_t> sysex) override;
-    void Reset() override;
+    // The ALSA port with exactly that name, looked up afresh since port
+    // numbers shift when other ports come and go. Null when the sequencer or
+    // the port is gone or the port refuses to open. Never throws.
+    static std::unique_ptr<RtMidiPort> Open(const std::string &portName);
 
   private:
-    RtMidiPort(std::unique_ptr<RtMidiOut> out, std::chrono::microseconds settling)
-        : out_(std::move(out)), settling_(settling) {}
-    void Send(std::span<const std::uint8_t> bytes);
+    explicit RtMidiPort(std::unique_ptr<RtMidiOut> out) : out_(std::move(out)) {}
+    void Put(std::span<const std::uint8_t> bytes) override;
 
     std::unique_ptr<RtMidiOut> out_;
-    std::chrono::microseconds settling_;
-    bool sent_ = false;
-    SoundingNotes sounding_;
 };

@@ -1,6 +1,7 @@
 #include "SystemMidiPlatform.h"
 
 #include "BuiltinSynth.h"
+#include "JackMidiPort.h"
 
 SystemMidiPlatform::SystemMidiPlatform(const std::vector<MidiSystem> &systems) {
     for (MidiSystem system : systems)
@@ -21,5 +22,8 @@ std::unique_ptr<MidiPort> SystemMidiPlatform::Open(int id) {
         return BuiltinSynth::StartPlaying();
     if (!IsListed(id))
         return nullptr;
-    return RtMidiPort::Open(devices_[id].system, devices_[id].name);
+    const Device &device = devices_[id];
+    if (device.system == MidiSystem::Jack)
+        return JackMidiPort::Open(device.name);
+    return RtMidiPort::Open(device.name);
 }

@@ -137,4 +137,21 @@ TEST_F(ConvertTest, ProgramExitsNonZeroWithItsMessageOnFailure) {
     EXPECT_EQ(RunProgram("", PathOf("err")), kConvertBadUsage);
 }
 
+// The real MML2MID compiler reads a Japanese name as no track at all.
+TEST_F(ConvertTest, MmlWithAnUnusableTrackNameIsWrittenWithAWarning) {
+    ChannelBank channels = WorkedExampleChannels();
+    SetTrackName(channels[0], "\x82\xa0"); // あ
+    SetTrackName(channels[5], "0C");       // the same track as channel 3's
+    ASSERT_TRUE(SaveBankAs(SaveAsKind::Settings, PathOf("named.nn"), channels));
+
+    EXPECT_EQ(Run({"named.nn", "named.mml"}), kConvertOk);
+    EXPECT_EQ(ReadBytes(PathOf("named.mml")), SaveAsBytes(SaveAsKind::Mml, channels));
+    const std::string where = "sonvara-convert: " + PathOf("named.mml") + ": warning: ";
+    EXPECT_EQ(err_.str(), where + "ﾁｬﾈﾙ 1 のﾄﾗｯｸ名はMML2MIDで使えません\n" + where +
+                              "ﾁｬﾈﾙ 3, 6 のﾄﾗｯｸ名が同じです\n");
+
+    EXPECT_EQ(Run({"named.nn", "named.mid"}), kConvertOk);
+    EXPECT_EQ(err_.str(), ""); // track names mean nothing to a .mid
+}
+
 } // namespace

@@ -2,6 +2,10 @@
 
 #include "FilesTestSupport.h"
 
+#include "SaveAs.h"
+
+#include <array>
+#include <cstdio>
 #include <sstream>
 
 namespace {
@@ -89,19 +93,35 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](TChannelData &) {},
                                 "ABCDEFGHIJKL C16 v100E127 H0  ,0@0   y91,40  y93,0",
                                 "ABCDEFGHIJKL N1,x08,64+0   N1,x09,64+0   N1,x0a,64+0"},
-                    MmlLineCase{"widerThanTheirFields", 1, "W",
+                    // held to what the .mid carries: MML2MID stops at H-1, and @-1
+                    // shifts every later program number
+                    MmlLineCase{"heldToWhatTheMidiFileHolds", 1, "W",
                                 [](TChannelData &r) {
                                     r.Volume = 1000;
                                     r.Expression = -1;
                                     r.Variation = 1234;
+                                    r.Map = -5;
                                     r.Program = -1;
                                     r.Reverb = 4000;
+                                    r.Chorus = 128;
                                     r.VibRate = -100;
                                     r.VibDepth = 1000;
                                     r.VibDelay = -7;
                                 },
-                                "W C02 v1000E-1  H1234,0@-1  y91,4000 y93,0",
-                                "W N1,x08,64-100 N1,x09,64+1000 N1,x0a,64-7"}),
+                                "W C02 v127E0   H127,0@0   y91,127 y93,127",
+                                "W N1,x08,64-64  N1,x09,64+63  N1,x0a,64-7"},
+                    MmlLineCase{"edgesOfTheRangesStay", 1, "W",
+                                [](TChannelData &r) {
+                                    r.Volume = 0;
+                                    r.Variation = 127;
+                                    r.Map = 127;
+                                    r.Program = 127;
+                                    r.VibRate = -64;
+                                    r.VibDepth = 63;
+                                    r.VibDelay = 63;
+                                },
+                                "W C02 v0  E127 H127,127@127 y91,40  y93,0",
+                                "W N1,x08,64-64  N1,x09,64+63  N1,x0a,64+63"}),
     [](const testing::TestParamInfo<MmlLineCase> &info) { return info.param.what; });
 
 TEST(MmlWriter, UnnamedChannelsBetweenNamedOnesLeaveNoLines) {
@@ -117,6 +137,103 @@ TEST(MmlWriter, UnnamedChannelsBetweenNamedOnesLeaveNoLines) {
                         "Z N1,x63,64+0   N1,x64,64+0   N1,x66,64+0\n"),
               std::string::npos);
     EXPECT_TRUE(text.ends_with("Z N1,x63,64+0   N1,x64,64+0   N1,x66,64+0\n"));
+}
+
+// Every number of a channel's set-up and NRPN lines, as the .mid export puts
+// them in that channel's track, in the MML's order.
+std::vector<int> MidiFileNumbers(const ChannelBank &channels, int index) {
+    const std::string smf = SaveAsBytes(SaveAsKind::Smf, channels);
+    constexpr std::size_t kFirstChannelTrack = 14 + 8 + 4; // header, conductor track
+    constexpr std::size_t kChannelTrack = 8 + 127;
+    const std::size_t events =
+        kFirstChannelTrack + kChannelTrack * static_cast<std::size_t>(index) + 8;
+    auto byte = [&](std::size_t at) {
+        return static_cast<int>(static_cast<unsigned char>(smf.at(events + at)));
+    };
+    // volume, expression, bank MSB, bank LSB: four bytes each; then the program
+    std::vector<int> numbers{byte(3), byte(7), byte(11), byte(15), byte(18), byte(22), byte(26)};
+    for (std::size_t nrpn = 0; nrpn < kNrpnParameters.size(); ++nrpn)
+        numbers.push_back(byte(27 + 12 * nrpn + 11) - kNrpnOffset);
+    return numbers;
+}
+
+std::vector<int> MmlNumbers(const ChannelBank &channels) {
+    const std::string text = Mml(channels);
+    std::vector<int> numbers;
+    int a, b, c, d, e, f, g;
+    const std::size_t setup = text.find("X C01 ");
+    EXPECT_EQ(std::sscanf(text.c_str() + setup, "X C01 v%d E%d H%d ,%d @%d y91,%d y93,%d", &a, &b,
+                          &c, &d, &e, &f, &g),
+              7);
+    numbers = {a, b, c, d, e, f, g};
+    for (const char *format : {"X N1,x08,64%d N1,x09,64%d N1,x0a,64%d", "X N1,x20,64%d N1,x21,64%d",
+                               "X N1,x63,64%d N1,x64,64%d N1,x66,64%d"}) {
+        int x = 0, y = 0, z = 0;
+        const std::size_t line = text.find(std::string(format).substr(0, 9), setup + 1);
+        const int read = std::sscanf(text.c_str() + line, format, &x, &y, &z);
+        for (int i = 0; i < read; ++i)
+            numbers.push_back(std::array{x, y, z}[i]);
+    }
+    return numbers;
+}
+
+TEST(MmlWriter, SetsTheModuleUpAsTheMidiFileDoesWhateverTheRecordHolds) {
+    ChannelBank channels;
+    channels.fill(DefaultChannelValues());
+    TChannelData &r = channels[0];
+    SetTrackName(r, "X");
+    int seed = 1;
+    for (int *field : {&r.Volume, &r.Expression, &r.Variation, &r.Map, &r.Program, &r.Reverb,
+                       &r.Chorus, &r.VibRate, &r.VibDepth, &r.VibDelay, &r.Cutoff, &r.Resonance,
+                       &r.Attack, &r.Decay, &r.Release})
+        *field = (seed *= -7) * 13; // far outside on both sides, alternating
+    r.Program = -1;
+    EXPECT_EQ(MmlNumbers(channels), MidiFileNumbers(channels, 0));
+}
+
+struct NameProblemCase {
+    const char *what;
+    std::vector<std::string> names; // channels 1, 2, ... ; "" leaves one unnamed
+    std::vector<int> unreadable;
+    std::vector<std::vector<int>> shared;
+};
+
+class NameProblemTable : public testing::TestWithParam<NameProblemCase> {};
+
+TEST_P(NameProblemTable, ChannelsThatMml2midCannotCompileAreFound) {
+    ChannelBank channels;
+    channels.fill(DefaultChannelValues());
+    for (std::size_t i = 0; i < GetParam().names.size(); ++i)
+        SetTrackName(channels[i], GetParam().names[i]);
+    const MmlTrackNameProblems problems = FindMmlTrackNameProblems(channels);
+    EXPECT_EQ(problems.unreadable, GetParam().unreadable);
+    EXPECT_EQ(problems.shared, GetParam().shared);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NameProblemTable,
+    testing::Values(NameProblemCase{"LettersAndDigitLetter", {"0A", "B", "", "9A"}, {}, {}},
+                    NameProblemCase{"Japanese", {"\x82\xa0"}, {1}, {}},
+                    NameProblemCase{"LowerCase", {"A", "b"}, {2}, {}},
+                    NameProblemCase{"Space", {"A B"}, {1}, {}},
+                    NameProblemCase{"TwoTracksAtOnce", {"AB"}, {1}, {}},
+                    NameProblemCase{"EveryTrack", {"?"}, {1}, {}},
+                    NameProblemCase{"Word", {"Piano"}, {1}, {}},
+                    NameProblemCase{"TwoDigits", {"10"}, {1}, {}},
+                    NameProblemCase{"SubTrackAfterItsTrack", {"A", "1A"}, {}, {}},
+                    NameProblemCase{"SubTrackBeforeItsTrack", {"1A", "A"}, {1}, {}},
+                    NameProblemCase{"SameName", {"0C", "D", "0C"}, {}, {{1, 3}}},
+                    NameProblemCase{
+                        "LetterAndZeroLetterAreOneTrack", {"A", "", "0A"}, {}, {{1, 3}}},
+                    NameProblemCase{"TwoPairs", {"C", "D", "C", "D", "x"}, {5}, {{1, 3}, {2, 4}}}),
+    [](const testing::TestParamInfo<NameProblemCase> &info) { return info.param.what; });
+
+TEST(MmlWriter, WarningNamesTheChannelsLineByLine) {
+    EXPECT_EQ(MmlTrackNameWarning({}), "");
+    EXPECT_EQ(MmlTrackNameWarning({{2, 5}, {{1, 3}, {4, 16}}}),
+              "ﾁｬﾈﾙ 2, 5 のﾄﾗｯｸ名はMML2MIDで使えません\n"
+              "ﾁｬﾈﾙ 1, 3 のﾄﾗｯｸ名が同じです\n"
+              "ﾁｬﾈﾙ 4, 16 のﾄﾗｯｸ名が同じです");
 }
 
 } // namespace

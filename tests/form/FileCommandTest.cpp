@@ -11,8 +11,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -50,6 +50,7 @@ class FileCommandTest : public QObject {
     void saveAsOffersTheTypeSavedLastNextTime();
     void cancelledSaveAsTouchesNothing();
     void saveThatFailsSaysSoAndKeepsTheOldFile();
+    void mmlWithTrackNamesTheCompilerCannotUseSaysWhichChannels();
     void savedSettingsOpenAgainAndResetTheModule();
     void filesThatAreNotSettingsAreRefused_data();
     void filesThatAreNotSettingsAreRefused();
@@ -136,7 +137,27 @@ void FileCommandTest::saveThatFailsSaysSoAndKeepsTheOldFile() {
     harness->Trigger("SaveAs1");
     QCOMPARE(harness->messages.size(), 2);
     QCOMPARE(ReadAll(harness->AppDir() + QStringLiteral("old.nn")), QByteArray("old"));
-    QCOMPARE(QDir(harness->AppDir()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden), QStringList{});
+    QCOMPARE(QDir(harness->AppDir()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
+             QStringList{});
+}
+
+void FileCommandTest::mmlWithTrackNamesTheCompilerCannotUseSaysWhichChannels() {
+    form->Edit18->setText(QStringLiteral("あ")); // channel 1, shown, not yet stored
+    SetTrackName(form->Channels[4], "0A");
+    SetTrackName(form->Channels[6], "A");
+    const QString path = harness->AppDir() + QStringLiteral("song.mml");
+    harness->AnswerDialog(path, 1);
+    harness->Trigger("SaveAs1");
+    QCOMPARE(harness->messages, QStringList{QStringLiteral("ﾁｬﾈﾙ 1 のﾄﾗｯｸ名はMML2MIDで使えません\n"
+                                                           "ﾁｬﾈﾙ 5, 7 のﾄﾗｯｸ名が同じです")});
+    QCOMPARE(ReadAll(path),
+             QByteArray::fromStdString(SaveAsBytes(SaveAsKind::Mml, form->Channels)));
+    QVERIFY(ReadAll(path).startsWith("/* Written by Sonvara */\n\n\x82\xa0 C01 "));
+
+    harness->messages.clear();
+    harness->AnswerDialog(harness->AppDir() + QStringLiteral("song.mid"), 2);
+    harness->Trigger("SaveAs1");
+    QVERIFY(harness->messages.isEmpty());
 }
 
 void FileCommandTest::savedSettingsOpenAgainAndResetTheModule() {

@@ -47,6 +47,8 @@ class ProgramTest : public QObject {
     void listFollowsChannelAndBank_data();
     void listFollowsChannelAndBank();
     void cm64BankLeavesTheVariationMenuEmptyUnlessShown();
+    void bankOutsideTheDataRangeSendsNothing_data();
+    void bankOutsideTheDataRangeSendsNothing();
     void mapItem126RunsTheHandlerTwice();
     void mapItemDoesNothingForCm64OnTheDrumChannel();
     void pickingTheShownVariationSendsNothing();
@@ -117,6 +119,41 @@ void ProgramTest::listFollowsChannelAndBank() {
     QCOMPARE(form.ComboBox2->itemText(3), list + QStringLiteral(" 3"));
     if (channel == kDrumChannel)
         QCOMPARE(form.PopupMenu1->Count(), 0);
+}
+
+void ProgramTest::bankOutsideTheDataRangeSendsNothing_data() {
+    QTest::addColumn<QString>("map");
+    QTest::addColumn<QString>("variation");
+    QTest::addColumn<QStringList>("sent");
+    QTest::newRow("variation 130 on map 1") << "1"
+                                            << "130" << QStringList{};
+    QTest::newRow("variation -1") << "0"
+                                  << "-1" << QStringList{};
+    QTest::newRow("map 128") << "128"
+                             << "0" << QStringList{};
+    QTest::newRow("highest bank still goes")
+        << "127"
+        << "127" << QStringList{"B0 00 7F", "B0 20 7F", "C0 00"};
+}
+
+// The list shown for such a bank is the general one; holding the numbers to
+// 0..127 would select another bank than that, so nothing is sent.
+void ProgramTest::bankOutsideTheDataRangeSendsNothing() {
+    QFETCH(QString, map);
+    QFETCH(QString, variation);
+    QFETCH(QStringList, sent);
+    FormHarness harness;
+    harness.CopyShippedData();
+    TForm1 &form = harness.Start();
+    harness.Type(form.Edit11, map);
+    harness.Type(form.Edit12, variation.chopped(1));
+    harness.ClearTraffic();
+    harness.errors.clear(); // "-" on its way to "-1"
+
+    QTest::keyClicks(form.Edit12, variation.right(1));
+
+    QVERIFY(harness.errors.isEmpty());
+    QCOMPARE(harness.Sent(), sent);
 }
 
 void ProgramTest::cm64BankLeavesTheVariationMenuEmptyUnlessShown() {

@@ -2,6 +2,7 @@
 
 #include <jack/jack.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -22,26 +23,44 @@ constexpr auto kPollInterval = 50ms;
 
 void Silent(const char *) {}
 
+// libjack reports each refused client on stderr; while the server starts,
+// that is expected. Its handlers stay as they were for the test itself.
 bool ServerAnswers(const std::string &name) {
+    void (*error)(const char *) = jack_error_callback;
+    void (*info)(const char *) = jack_info_callback;
+    jack_set_error_function(Silent);
+    jack_set_info_function(Silent);
     jack_status_t status{};
     const auto options = static_cast<jack_options_t>(JackNoStartServer | JackServerName);
     jack_client_t *client = jack_client_open("sonvara-wait", options, &status, name.c_str());
-    if (!client)
-        return false;
-    jack_client_close(client);
-    return true;
+    if (client)
+        jack_client_close(client);
+    jack_set_info_function(info);
+    jack_set_error_function(error);
+    return client != nullptr;
 }
+
+constexpr const char *kTagVariable = "SONVARA_TEST_JACK_TAG";
 
 bool Exited(pid_t pid) {
     return waitpid(pid, nullptr, WNOHANG) == pid;
 }
 } // namespace
 
-JackServer::JackServer() : name_("sonvara-test-" + std::to_string(getpid())) {
+std::string JackServer::FixedName() {
+    std::string name = std::string("sonvara-") + program_invocation_short_name;
+    const char *tag = std::getenv(kTagVariable);
+    if (tag && *tag)
+        name += std::string("-") + tag;
+    return name;
+}
+
+JackServer::JackServer() : name_(FixedName()) {
     setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
     setenv("JACK_NO_START_SERVER", "1", 1);
-    jack_set_error_function(Silent);
-    jack_set_info_function(Silent);
+    // Its clients would be ours; the other run needs a tag of its own.
+    if (ServerAnswers(name_))
+        return;
 
     // -r: no realtime scheduling, which a container or CI runner may refuse.
     // -t: a client that opens while a loaded machine runs other tests may be
@@ -84,6 +103,15 @@ bool JackServer::WaitUntilReady() {
         std::this_thread::sleep_for(kPollInterval);
     }
     return false;
+}
+
+void JackServer::Kill() {
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    running_ = false;
 }
 
 void JackServer::Stop() {

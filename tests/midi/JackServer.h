@@ -1,7 +1,14 @@
 #pragma once
-// A private JACK server for a test: jackd with the dummy backend under a name
-// of its own, so that it neither needs a sound card nor meets anyone else's
-// server. Clients of this process find it through JACK_DEFAULT_SERVER.
+// A private JACK server for a test: jackd with the dummy backend (48 kHz,
+// 1024-frame periods) under a name of its own, so that it neither needs a
+// sound card nor meets anyone else's server. Clients of this process find it
+// through JACK_DEFAULT_SERVER.
+//
+// The name is fixed per test binary: JACK has eight registry slots and hands
+// a dead server's slot back only to a server of the same name, so names that
+// change from run to run would use the slots up after a few killed runs.
+// SONVARA_TEST_JACK_TAG, when set, is appended, so that two checkouts can run
+// their suites on one machine at the same time.
 
 #include <string>
 #include <sys/types.h>
@@ -9,8 +16,14 @@
 class JackServer {
   public:
     // Starts jackd and waits until it takes clients; Running() tells whether
-    // that worked.
+    // that worked. It does not when a server of the same name already runs.
     JackServer();
+
+    // "sonvara-" and the test binary's name, then "-" and the tag if one is set.
+    static std::string FixedName();
+
+    // Ends jackd at once, as a crash would, leaving its registry slot behind.
+    void Kill();
     ~JackServer();
     JackServer(const JackServer &) = delete;
     JackServer &operator=(const JackServer &) = delete;

@@ -7,11 +7,16 @@
 #include "SystemMessages.h"
 #include "SystemMidiPlatform.h"
 
-#include <RtMidi.h>
 #include <gtest/gtest.h>
+#include <jack/jack.h>
+#include <jack/midiport.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,46 +29,85 @@ constexpr auto kArrivalTimeout = 3s;
 // would have come.
 constexpr auto kQuietPeriod = 300ms;
 
-// A JACK MIDI input port that keeps everything it receives, SysEx included.
+// One message as it reached the receiving port, with the frame it arrived at.
+struct Arrival {
+    std::string text;
+    jack_nframes_t frame;
+};
+
+// A JACK MIDI input port made by the test. It keeps everything it receives,
+// SysEx included, with the frame of each message, as jack_midi_dump does.
 class Receiver {
   public:
-    explicit Receiver(const std::string &client) : in_(RtMidi::UNIX_JACK, client), client_(client) {
-        in_.ignoreTypes(false, true, true);
-        in_.openVirtualPort(kPort);
+    explicit Receiver(const std::string &client)
+        : client_(jack_client_open(client.c_str(), JackNoStartServer, nullptr)) {
+        if (!client_)
+            throw std::runtime_error("no JACK client " + client);
+        port_ = jack_port_register(client_, kPort, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        jack_set_process_callback(client_, Process, this);
+        jack_activate(client_);
     }
-    std::string PortName() const { return client_ + ":" + kPort; }
+    ~Receiver() { jack_client_close(client_); }
+    Receiver(const Receiver &) = delete;
+    Receiver &operator=(const Receiver &) = delete;
+
+    std::string PortName() const { return jack_port_name(port_); }
+    jack_nframes_t SampleRate() const { return jack_get_sample_rate(client_); }
 
     // The next count messages, or fewer when they do not come in time.
-    Texts Receive(std::size_t count) {
-        Texts texts;
+    Texts Receive(std::size_t count) { return TextsOf(ReceiveTimed(count)); }
+    std::vector<Arrival> ReceiveTimed(std::size_t count) {
         const auto deadline = std::chrono::steady_clock::now() + kArrivalTimeout;
-        while (texts.size() < count && std::chrono::steady_clock::now() < deadline)
-            if (!Take(texts))
-                std::this_thread::sleep_for(5ms);
-        return texts;
+        while (Waiting() < count && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(5ms);
+        return Take(count);
     }
     // Whatever else arrives within the quiet period.
     Texts Rest() {
-        Texts texts;
         std::this_thread::sleep_for(kQuietPeriod);
-        while (Take(texts)) {
-        }
-        return texts;
+        return TextsOf(Take(Waiting()));
     }
 
   private:
     static constexpr const char *kPort = "in";
-    bool Take(Texts &texts) {
-        std::vector<unsigned char> message;
-        in_.getMessage(&message);
-        if (message.empty())
-            return false;
-        texts.push_back(HexText({message.begin(), message.end()}));
-        return true;
+
+    static int Process(jack_nframes_t frames, void *self) {
+        auto *receiver = static_cast<Receiver *>(self);
+        void *buffer = jack_port_get_buffer(receiver->port_, frames);
+        const jack_nframes_t cycleStart = jack_last_frame_time(receiver->client_);
+        const jack_nframes_t count = jack_midi_get_event_count(buffer);
+        std::lock_guard lock(receiver->mutex_);
+        for (jack_nframes_t i = 0; i < count; ++i) {
+            jack_midi_event_t event;
+            if (jack_midi_event_get(&event, buffer, i) == 0)
+                receiver->arrived_.push_back(
+                    {HexText({event.buffer, event.buffer + event.size}), cycleStart + event.time});
+        }
+        return 0;
+    }
+    std::size_t Waiting() {
+        std::lock_guard lock(mutex_);
+        return arrived_.size();
+    }
+    std::vector<Arrival> Take(std::size_t count) {
+        std::lock_guard lock(mutex_);
+        const auto end =
+            arrived_.begin() + static_cast<std::ptrdiff_t>(std::min(count, arrived_.size()));
+        std::vector<Arrival> taken(arrived_.begin(), end);
+        arrived_.erase(arrived_.begin(), end);
+        return taken;
+    }
+    static Texts TextsOf(const std::vector<Arrival> &arrivals) {
+        Texts texts;
+        for (const Arrival &arrival : arrivals)
+            texts.push_back(arrival.text);
+        return texts;
     }
 
-    RtMidiIn in_;
-    std::string client_;
+    jack_client_t *client_;
+    jack_port_t *port_ = nullptr;
+    std::mutex mutex_;
+    std::vector<Arrival> arrived_;
 };
 
 int IdOf(const MidiPlatform &platform, const std::string &name) {
@@ -88,7 +132,9 @@ class JackTransport : public testing::Test {
     static void TearDownTestSuite() { server_.reset(); }
     void SetUp() override {
         if (!server_->Running())
-            GTEST_SKIP() << "jackd with the dummy backend does not start here";
+            GTEST_SKIP() << "jackd with the dummy backend does not start here, or a server named "
+                         << JackServer::FixedName()
+                         << " already runs (give this run a SONVARA_TEST_JACK_TAG of its own)";
     }
     // The JACK port of a receiver, as the program would list it now.
     int ListedId(SystemMidiPlatform &platform, const Receiver &receiver) {
@@ -183,5 +229,125 @@ TEST_F(JackTransport, TheBuiltinSynthFindsAnAudioOutput) {
     ASSERT_NE(synth, nullptr);
     synth->SendShort(0x00643C90);
     synth->Reset();
+}
+
+// How the pause after a system exclusive message looks from the receiving
+// port: the sending thread pauses (or not), then sends a note.
+struct PauseCase {
+    std::string name;
+    std::chrono::milliseconds threadPause;
+    // Sent at once, the next message waits in the port and goes out exactly
+    // at the end of the pause; sent later, it may meet a later cycle.
+    bool exact;
+};
+
+std::ostream &operator<<(std::ostream &out, const PauseCase &pause) {
+    return out << pause.name;
+}
+
+class SysExPause : public JackTransport, public testing::WithParamInterface<PauseCase> {};
+
+// JACK passes messages on at cycle boundaries (here every 1024 frames, 21.3 ms):
+// a pause kept only by the sending thread arrives as two or three cycles.
+TEST_P(SysExPause, HoldsAtTheReceivingPort) {
+    Receiver receiver("sonvara-probe");
+    SystemMidiPlatform platform;
+    CMidiOutDevice device{platform};
+    ASSERT_TRUE(device.Open(ListedId(platform, receiver)));
+    const std::int64_t pauseFrames = std::int64_t{receiver.SampleRate()} * sysex::kPauseMs / 1000;
+    const std::int64_t cycleFrames = 1024;
+
+    for (int run = 0; run < 5; ++run) {
+        device.LongMsg(sysex::kGsReset.data(), sysex::kGsReset.size());
+        std::this_thread::sleep_for(GetParam().threadPause);
+        device.NoteOn(60 + run, 100);
+        const auto arrived = receiver.ReceiveTimed(2);
+        ASSERT_EQ(arrived.size(), 2u);
+        ASSERT_EQ(arrived[0].text, "F0 41 10 42 12 40 00 7F 00 41 F7");
+        const auto gap = static_cast<std::int32_t>(arrived[1].frame - arrived[0].frame);
+        EXPECT_GE(gap, pauseFrames) << "run " << run;
+        if (GetParam().exact)
+            EXPECT_EQ(gap, pauseFrames) << "run " << run;
+        else // a loaded machine may wake the thread late
+            EXPECT_LT(gap, pauseFrames + 4 * cycleFrames) << "run " << run;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pauses, SysExPause,
+                         testing::Values(PauseCase{"ThreadPausesToo",
+                                                   std::chrono::milliseconds(sysex::kPauseMs)},
+                                         PauseCase{"ThreadGoesOnAtOnce", 0ms, true}),
+                         [](const auto &info) { return info.param.name; });
+
+TEST_F(JackTransport, TwoSysExMessagesInARowEachGetTheirPause) {
+    Receiver receiver("sonvara-probe");
+    SystemMidiPlatform platform;
+    CMidiOutDevice device{platform};
+    ASSERT_TRUE(device.Open(ListedId(platform, receiver)));
+    const auto mode2 = sysex::Sc88ModeMessage(1);
+
+    device.LongMsg(sysex::kGsReset.data(), sysex::kGsReset.size());
+    device.LongMsg(mode2.data(), mode2.size());
+    device.SetVolume(100);
+
+    const auto arrived = receiver.ReceiveTimed(3);
+    ASSERT_EQ(arrived.size(), 3u);
+    const std::int64_t pauseFrames = std::int64_t{receiver.SampleRate()} * sysex::kPauseMs / 1000;
+    EXPECT_EQ(static_cast<std::int32_t>(arrived[1].frame - arrived[0].frame), pauseFrames);
+    EXPECT_EQ(static_cast<std::int32_t>(arrived[2].frame - arrived[1].frame), pauseFrames);
+    EXPECT_EQ(arrived[2].text, "B0 07 64");
+}
+
+// One cycle's buffer holds a few thousand short messages; what does not fit
+// waits for the next cycle instead of being lost.
+TEST_F(JackTransport, ABurstLargerThanACycleArrivesWholeAndInOrder) {
+    Receiver receiver("sonvara-probe");
+    SystemMidiPlatform platform;
+    CMidiOutDevice device{platform};
+    ASSERT_TRUE(device.Open(ListedId(platform, receiver)));
+
+    Texts expected;
+    for (int i = 0; i < 6000; ++i) {
+        device.Channel = i % 16;
+        device.ControlChange(midi::kCcVolume, i % 128);
+        expected.push_back(HexText(
+            {static_cast<std::uint8_t>(0xB0 | i % 16), 0x07, static_cast<std::uint8_t>(i % 128)}));
+    }
+
+    EXPECT_EQ(receiver.Receive(expected.size()), expected);
+}
+
+// Named after the test binary (and the checkout's tag), never after a process:
+// only a server of the same name takes over the slot of one that was killed.
+TEST_F(JackTransport, TheServerNameIsTheSameOnEveryRun) {
+    const char *tag = std::getenv("SONVARA_TEST_JACK_TAG");
+    const std::string suffix = tag && *tag ? std::string("-") + tag : std::string();
+    EXPECT_EQ(server_->Name(), "sonvara-midi_jack_tests" + suffix);
+}
+
+// Kept last: it kills the suite's server and starts it again under the same
+// name, which takes over the slot that the killed server left behind.
+TEST_F(JackTransport, AServerThatDiesIsNoticedQuietlyAndItsNameStartsAgain) {
+    {
+        auto receiver = std::make_unique<Receiver>("sonvara-probe");
+        SystemMidiPlatform platform;
+        CMidiOutDevice device{platform};
+        ASSERT_TRUE(device.Open(ListedId(platform, *receiver)));
+        device.NoteOn(60, 100);
+        EXPECT_EQ(receiver->Receive(1), Texts{"90 3C 64"});
+        // Only the program's own client is left to say anything.
+        receiver.reset();
+        testing::internal::CaptureStderr();
+        server_->Kill();
+        std::this_thread::sleep_for(500ms);
+        for (int i = 0; i < 20; ++i) {
+            device.NoteOn(60 + i, 100);
+            device.LongMsg(sysex::kGsReset.data(), sysex::kGsReset.size());
+        }
+        device.Close();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+    server_ = std::make_unique<JackServer>();
+    EXPECT_TRUE(server_->Running());
 }
 } // namespace
