@@ -17,6 +17,13 @@ struct CommandLineCase {
     std::string soundFont;
 };
 
+// Names a case by its arguments in test output.
+void PrintTo(const CommandLineCase &c, std::ostream *out) {
+    *out << "sonvara";
+    for (const std::string &argument : c.arguments)
+        *out << " '" << argument << "'";
+}
+
 class CommandLineTable : public testing::TestWithParam<CommandLineCase> {};
 
 } // namespace
