@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine is missing, builds Sonvara, then
-# either starts it (run) or runs every test (test).
+# either starts it (run), runs every test (test), or builds the Debian package
+# and installs it system-wide (package).
 set -euo pipefail
 
 mode=${1:-run}
@@ -16,7 +17,8 @@ packages=(
   libgtest-dev libbenchmark-dev
   fonts-ipafont-gothic
 )
-test_packages=(jackd2 python3 python3-mido)
+test_packages=(jackd2 python3 python3-mido desktop-file-utils appstream shared-mime-info xvfb xdotool)
+package_packages=(dpkg-dev file)
 
 install_missing() {
   local missing=()
@@ -34,8 +36,22 @@ install_missing() {
 case "$mode" in
   run) install_missing "${packages[@]}" ;;
   test) install_missing "${packages[@]}" "${test_packages[@]}" ;;
-  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+  package) install_missing "${packages[@]}" "${package_packages[@]}" ;;
+  *) echo "usage: $0 [run|test|package]" >&2; exit 2 ;;
 esac
+
+if [ "$mode" = package ]; then
+  # A build of its own, for /usr, so that the program folder of run and test stays as it is.
+  build=${SONVARA_PACKAGE_BUILD_DIR:-$here/build-package}
+  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+  cmake --build "$build" -j "$(nproc)" --target sonvara sonvara-convert sonvara_man_pages
+  (cd "$build" && cpack -G DEB)
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  deb=$(ls "$build"/sonvara_*.deb)
+  exec "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "$deb"
+fi
 
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "$(nproc)"

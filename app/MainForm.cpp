@@ -16,10 +16,17 @@
 #include <QScreen>
 #include <QSlider>
 
-TForm1::TForm1(MidiPlatform &platform, const QString &appDir, FormServices services, QWidget *parent)
+TForm1::TForm1(MidiPlatform &platform, const QString &appDir, FormServices services,
+               QWidget *parent)
+    : TForm1(platform, ProgramFolders::Beside(appDir), std::move(services), parent) {}
+
+TForm1::TForm1(MidiPlatform &platform, const ProgramFolders &folders, FormServices services,
+               QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      AppDir(appDir), platform_(platform), services_(std::move(services)) {
+      AppDir(folders.appDir), ConfigDir(folders.configDir),
+      UserTemplateDir(folders.userTemplateDir), platform_(platform),
+      services_(std::move(services)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Sonvara"));
     BuildControls();

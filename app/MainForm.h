@@ -7,6 +7,7 @@
 #include "ChannelData.h"
 #include "FormServices.h"
 #include "MidiOutDevice.h"
+#include "ProgramFolders.h"
 #include "ToneCatalogue.h"
 
 #include <QMainWindow>
@@ -30,6 +31,8 @@ class TForm1 : public QMainWindow {
   public:
     TForm1(MidiPlatform &platform, const QString &appDir, FormServices services,
            QWidget *parent = nullptr);
+    TForm1(MidiPlatform &platform, const ProgramFolders &folders, FormServices services,
+           QWidget *parent = nullptr);
     ~TForm1() override;
 
     // State.
@@ -37,6 +40,9 @@ class TForm1 : public QMainWindow {
     std::vector<TToneEntry> ToneList;
     std::unique_ptr<CMidiOutDevice> MidiOut;
     QString AppDir; // ends with "/"
+    // Where "default.ini" and the user's own templates live; see ProgramFolders.
+    QString ConfigDir;
+    QString UserTemplateDir;
     bool ProgramReady = false;
     int ProgramListLoads = 0; // how often a list file was read, for tests
 
@@ -88,6 +94,10 @@ class TForm1 : public QMainWindow {
     void KA2Click();
     void SaveAs1Click();
     void Open1Click();
+    // Opens a settings file as Open does once its dialog has chosen it.
+    void OpenSettingsFile(const QString &path);
+    // The settings file named when the program was started.
+    void OpenFromCommandLine(const QString &path);
 
     // Help.
     void Help2Click();
@@ -130,6 +140,9 @@ class TForm1 : public QMainWindow {
     // Bank select and program change for what the Program group shows.
     void SendShownBank();
     void AddTemplateEntries(const std::vector<TemplateMenuEntry> &entries, QMenu *parent);
+    QString TemplateFolder() const;
+    // The full path of a channel INI file named as the menus and commands name it.
+    QString IniPath(const QString &name) const;
 
     MidiPlatform &platform_;
     FormServices services_;

@@ -1,14 +1,42 @@
 #include "AboutForm.h"
+#include "CommandLine.h"
 #include "MainForm.h"
+#include "ProgramFolders.h"
 #include "SystemMidiPlatform.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
+#include <QTimer>
+#include <iostream>
+
+namespace {
+
+std::vector<std::string> Arguments(const QStringList &arguments) {
+    std::vector<std::string> list;
+    for (const QString &argument : arguments.mid(1))
+        list.push_back(argument.toLocal8Bit().toStdString());
+    return list;
+}
+
+std::vector<std::string> Arguments(int argc, char *argv[]) {
+    return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
+}
+
+} // namespace
 
 int main(int argc, char *argv[]) {
+    // Answered before Qt starts, so that no display is needed for them.
+    const CommandLine early = ParseCommandLine(Arguments(argc, argv));
+    if (early.action == CommandLine::Action::Help || early.action == CommandLine::Action::Version)
+        return ReportCommandLine(early, std::cout, std::cerr);
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sonvara"));
+    // Qt has taken its own options out of the list by now.
+    const CommandLine commandLine = ParseCommandLine(Arguments(QCoreApplication::arguments()));
+    if (commandLine.action != CommandLine::Action::Run)
+        return ReportCommandLine(commandLine, std::cout, std::cerr);
     QApplication::setWindowIcon(ProgramIcon());
 
     // The design's font first; IPA P Gothic stands in where it is missing.
@@ -18,7 +46,14 @@ int main(int argc, char *argv[]) {
     QApplication::setFont(font);
 
     SystemMidiPlatform platform;
-    TForm1 form(platform, QCoreApplication::applicationDirPath() + QLatin1Char('/'), FormServices::Desktop());
+    const ProgramFolders folders = ProgramFolders::ForExecutable(
+        QCoreApplication::applicationDirPath(), QStringLiteral(SONVARA_SHARE_FROM_BIN));
+    TForm1 form(platform, folders, FormServices::Desktop());
     form.show();
+    if (!commandLine.settingsFile.empty()) {
+        const QString path = QString::fromLocal8Bit(commandLine.settingsFile);
+        // Once the window is up, so that a message about the file stands over it.
+        QTimer::singleShot(0, &form, [&form, path] { form.OpenFromCommandLine(path); });
+    }
     return QApplication::exec();
 }

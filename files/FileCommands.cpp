@@ -1,6 +1,7 @@
 // Save As and Open of the settings file, and the channel INI files seen
 // from the window, named relative to the program's folder.
 
+#include "AppErrors.h"
 #include "ChannelIni.h"
 #include "FileMessages.h"
 #include "MainForm.h"
@@ -11,25 +12,41 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 
 namespace {
 const char *const kSaveDefaultExtensions[] = {"mml", "mid", "nn"};
+const QString kDefaultIni = QStringLiteral("default.ini");
 
 QString Message(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-// A relative name joins the program's folder; a full path stays as it is.
-QString FullPath(const QString &appDir, const QString &name) {
-    return QDir::isAbsolutePath(name) ? name : appDir + name;
-}
 } // namespace
 
+// A relative name joins the program's folder, but "default.ini" belongs to
+// the user's config folder (the same folder when the program runs from its
+// own); a full path stays as it is.
+QString TForm1::IniPath(const QString &name) const {
+    if (QDir::isAbsolutePath(name))
+        return name;
+    return (name == kDefaultIni ? ConfigDir : AppDir) + name;
+}
+
 void TForm1::LoadChannelIni(const QString &name, TChannelData &record) {
-    ::LoadChannelIni(ToUtf8(FullPath(AppDir, name)), record);
+    ::LoadChannelIni(ToUtf8(IniPath(name)), record);
 }
 
 void TForm1::SaveChannelIni(const QString &name, const TChannelData &record) {
-    ::SaveChannelIni(ToUtf8(FullPath(AppDir, name)), record);
+    const QString path = IniPath(name);
+    if (UserTemplateDir.isEmpty()) {
+        ::SaveChannelIni(ToUtf8(path), record);
+        return;
+    }
+    // Installed: the shipped files are never written, even by a user who
+    // could, and the user's folders come into being with their first file.
+    if (QDir::cleanPath(path).startsWith(AppDir))
+        throw EIniWriteError(IniWriteErrorText(ToUtf8(path)));
+    QDir().mkpath(QFileInfo(path).path());
+    ::SaveChannelIni(ToUtf8(path), record);
 }
 
 void TForm1::SaveAs1Click() {
@@ -52,7 +69,17 @@ void TForm1::SaveAs1Click() {
 void TForm1::Open1Click() {
     if (!services_.runFileDialog(this, OpenDialog1, false))
         return;
-    const SettingsReadStatus status = LoadSettingsInto(ToUtf8(OpenDialog1.fileName), Channels);
+    OpenSettingsFile(OpenDialog1.fileName);
+}
+
+void TForm1::OpenFromCommandLine(const QString &path) {
+    // As if chosen in the dialog, which then offers it the next time.
+    OpenDialog1.fileName = QFileInfo(path).absoluteFilePath();
+    RunHandler([this] { OpenSettingsFile(OpenDialog1.fileName); });
+}
+
+void TForm1::OpenSettingsFile(const QString &path) {
+    const SettingsReadStatus status = LoadSettingsInto(ToUtf8(path), Channels);
     if (status != SettingsReadStatus::Ok) {
         services_.showMessage(this, Message(MessageFor(status)));
         return;

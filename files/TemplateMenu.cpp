@@ -1,11 +1,15 @@
 // The template menu: every channel INI file below data/template, one
 // sub-menu per folder. Choosing one loads it into the current channel.
+// Installed, the user's own templates come first, then a separator and the
+// shipped ones: the user's are what they reach for, the shipped set is the
+// same for everyone, and keeping the trees apart lets neither hide the other.
 
 #include "MainForm.h"
 #include "ShiftJis.h"
 #include "TemplateScan.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMenu>
 
 namespace {
@@ -14,8 +18,35 @@ namespace {
 constexpr int kFirstGeneratedItem = 2;
 } // namespace
 
+namespace {
+bool IsEmptyLevel(const std::vector<TemplateMenuEntry> &level) {
+    return level.size() == 1 && level.front().kind == TemplateMenuEntry::Kind::Empty;
+}
+} // namespace
+
 void TForm1::BuildTemplateMenu(const QString &folder, QMenu *parent) {
-    AddTemplateEntries(ScanTemplateFolder(ToUtf8(AppDir), ToUtf8(folder)), parent);
+    if (UserTemplateDir.isEmpty()) {
+        AddTemplateEntries(ScanTemplateFolder(ToUtf8(AppDir), ToUtf8(folder)), parent);
+        return;
+    }
+    // Named by full path, so that the items' hints are full paths too.
+    const std::vector<TemplateMenuEntry> own =
+        ScanTemplateFolder(std::string(), ToUtf8(QDir::cleanPath(UserTemplateDir)));
+    const std::vector<TemplateMenuEntry> shipped =
+        ScanTemplateFolder(ToUtf8(AppDir), ToUtf8(folder), TemplateAccess::Readable);
+    if (!IsEmptyLevel(own)) {
+        AddTemplateEntries(own, parent);
+        if (IsEmptyLevel(shipped))
+            return;
+        parent->addSeparator();
+    }
+    AddTemplateEntries(shipped, parent);
+}
+
+QString TForm1::TemplateFolder() const {
+    return UserTemplateDir.isEmpty()
+               ? AppDir + QString::fromUtf8(kTemplateFolder.data(), kTemplateFolder.size())
+               : QDir::cleanPath(UserTemplateDir);
 }
 
 void TForm1::AddTemplateEntries(const std::vector<TemplateMenuEntry> &entries, QMenu *parent) {
@@ -52,7 +83,9 @@ void TForm1::MenuClick(QAction *item) {
 }
 
 void TForm1::KA2Click() {
-    SaveDialog2.initialDir = AppDir + QString::fromUtf8(kTemplateFolder.data(), kTemplateFolder.size());
+    SaveDialog2.initialDir = TemplateFolder();
+    if (!UserTemplateDir.isEmpty())
+        QDir().mkpath(SaveDialog2.initialDir); // so that the dialog can open there
     SaveDialog2.fileName.clear();
     if (!services_.runFileDialog(this, SaveDialog2, true))
         return;

@@ -64,7 +64,9 @@ using FolderIds = std::set<std::pair<dev_t, ino_t>>;
 
 class TemplateScanner {
   public:
-    explicit TemplateScanner(std::string appDir) : appDir_(std::move(appDir)) {}
+    TemplateScanner(std::string appDir, TemplateAccess access)
+        : appDir_(std::move(appDir)),
+          accessMode_(access == TemplateAccess::Writable ? W_OK : R_OK) {}
 
     std::vector<TemplateMenuEntry> ScanLevel(const std::string &relativeFolder) {
         std::vector<TemplateMenuEntry> level;
@@ -89,7 +91,7 @@ class TemplateScanner {
         const std::string relativePath = JoinPath(relativeFolder, name);
         const std::string path = JoinPath(appDir_, relativePath);
         struct stat info {};
-        if (::stat(path.c_str(), &info) != 0 || ::access(path.c_str(), W_OK) != 0)
+        if (::stat(path.c_str(), &info) != 0 || ::access(path.c_str(), accessMode_) != 0)
             return;
         if (S_ISDIR(info.st_mode)) {
             // Each folder goes in front of those found before it.
@@ -102,12 +104,14 @@ class TemplateScanner {
     }
 
     std::string appDir_;
+    int accessMode_;
     FolderIds onTheWay_;
 };
 
 } // namespace
 
 std::vector<TemplateMenuEntry> ScanTemplateFolder(const std::string &appDir,
-                                                  std::string_view relativeFolder) {
-    return TemplateScanner(appDir).ScanLevel(std::string(relativeFolder));
+                                                  std::string_view relativeFolder,
+                                                  TemplateAccess access) {
+    return TemplateScanner(appDir, access).ScanLevel(std::string(relativeFolder));
 }

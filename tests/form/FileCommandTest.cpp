@@ -22,20 +22,6 @@ QByteArray ReadAll(const QString &path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QStringList Captions(const QMenu *menu) {
-    QStringList captions;
-    for (const QAction *item : menu->actions())
-        captions.append(item->isSeparator() ? QStringLiteral("-") : item->text());
-    return captions;
-}
-
-QAction *ItemCaptioned(const QMenu *menu, const QString &caption) {
-    for (QAction *item : menu->actions())
-        if (item->text() == caption)
-            return item;
-    return nullptr;
-}
-
 const QByteArray kVolumeOnly = "[Volume]\nVolume=80\n";
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSlider>
 #include <QTest>
 
@@ -53,7 +54,8 @@ TForm1 &FormHarness::Start() {
     services.openDocument = [this](const QString &path, const QString &) { openedDocuments.append(path); };
     services.pause = [this](int milliseconds) { platform.RecordPause(milliseconds); };
     services.showAbout = [this](QWidget *) { ++aboutShown; };
-    form = std::make_unique<TForm1>(platform, AppDir(), services);
+    form = installed ? std::make_unique<TForm1>(platform, *installed, services)
+                     : std::make_unique<TForm1>(platform, AppDir(), services);
     return *form;
 }
 
@@ -84,3 +86,17 @@ void FormHarness::Trigger(const char *actionName) {
 }
 
 void FormHarness::AnswerDialog(const QString &path, int filterIndex) { dialogAnswers.emplace_back(path, filterIndex); }
+
+QStringList Captions(const QMenu *menu) {
+    QStringList captions;
+    for (const QAction *item : menu->actions())
+        captions.append(item->isSeparator() ? QStringLiteral("-") : item->text());
+    return captions;
+}
+
+QAction *ItemCaptioned(const QMenu *menu, const QString &caption) {
+    for (QAction *item : menu->actions())
+        if (item->text() == caption)
+            return item;
+    return nullptr;
+}

@@ -10,8 +10,11 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
+class QAction;
 class QLineEdit;
+class QMenu;
 class QSlider;
 
 struct FormHarness {
@@ -41,6 +44,9 @@ struct FormHarness {
     void AnswerDialog(const QString &path, int filterIndex = 1);
 
     QTemporaryDir folder;
+    // Set to start the window as an installed program would; by default it
+    // runs from `folder` alone.
+    std::optional<ProgramFolders> installed;
     RecordingMidiPlatform platform;
     std::unique_ptr<TForm1> form;
     QStringList errors;   // stop-icon boxes
@@ -50,6 +56,10 @@ struct FormHarness {
     std::deque<std::pair<QString, int>> dialogAnswers;
     std::vector<FileDialogState> dialogsShown;
 };
+
+// A menu's items as captions, a separator as "-".
+QStringList Captions(const QMenu *menu);
+QAction *ItemCaptioned(const QMenu *menu, const QString &caption);
 
 // The GS Reset as the recorder writes it.
 inline const QString kGsResetText = QStringLiteral("F0 41 10 42 12 40 00 7F 00 41 F7");
