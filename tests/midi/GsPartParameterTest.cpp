@@ -1,9 +1,9 @@
-#include "BuiltinSynth.h"
+#include "OfflineRendering.h"
 #include "SoundMeasures.h"
-#include "SystemMessages.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -11,8 +11,8 @@
 #include <vector>
 
 namespace {
-constexpr double kRate = BuiltinSynth::kSampleRate;
-constexpr int kVelocity = 100;
+using namespace offline;
+
 constexpr int kOrgan = 16;      // sets off at once and holds
 constexpr int kVibraphone = 11; // falls while held
 constexpr int kHarp = 46;       // rings on after the key
@@ -23,35 +23,6 @@ constexpr double kEnvelopeStep = double(kEnvelopeHop) / kRate;
 constexpr double kPitchStep = 0.01;
 // How far apart two renderings must measure to count as clearly different.
 constexpr double kClearly = 1.3;
-
-enum Nrpn : int {
-    kVibratoRate = 0x08,
-    kVibratoDepth = 0x09,
-    kVibratoDelay = 0x0A,
-    kCutoff = 0x20,
-    kResonance = 0x21,
-    kAttack = 0x63,
-    kDecay = 0x64,
-    kRelease = 0x66,
-};
-
-void Send(BuiltinSynth &synth, int status, int data1, int data2 = 0) {
-    synth.SendShort(static_cast<std::uint32_t>(status | data1 << 8 | data2 << 16));
-}
-
-void SendNrpn(BuiltinSynth &synth, int channel, int lsb, int value) {
-    Send(synth, 0xB0 | channel, 99, 1);
-    Send(synth, 0xB0 | channel, 98, lsb);
-    Send(synth, 0xB0 | channel, 6, value);
-}
-
-std::vector<float> Render(BuiltinSynth &synth, double seconds) {
-    return synth.Render(static_cast<int>(seconds * kRate));
-}
-
-void Append(std::vector<float> &to, const std::vector<float> &more) {
-    to.insert(to.end(), more.begin(), more.end());
-}
 
 // One note, held and then released, with the sound dry so that only the
 // note itself is measured.
@@ -218,4 +189,26 @@ INSTANTIATE_TEST_SUITE_P(
         ParameterCase{"VibratoDelayUpPostponesIt", kVibratoDelay, 127, kVibratoFlute,
                       VibratoStartSeconds, true}),
     [](const auto &info) { return info.param.name; });
+} // namespace
+
+namespace {
+double AttackOnsetSeconds(double sampleRate) {
+    auto synth = BuiltinSynth::StartOffline(sampleRate);
+    if (!synth)
+        return 0;
+    Send(*synth, 0xC0, kOrgan);
+    SendNrpn(*synth, 0, kAttack, 127);
+    Send(*synth, 0x90, 60, kVelocity);
+    const auto samples = sound::Mono(synth->Render(static_cast<int>(sampleRate)));
+    const auto hop = static_cast<std::size_t>(sampleRate / 200);
+    const auto envelope = sound::Envelope(samples, hop);
+    return double(sound::FirstReaching(envelope, 0.9, envelope.size())) * double(hop) / sampleRate;
+}
+
+TEST(PartParameterTiming, IsTheSameAtEverySampleRate) {
+    const double atDefault = AttackOnsetSeconds(BuiltinSynth::kSampleRate);
+    ASSERT_GT(atDefault, 0.05);
+    for (double sampleRate : {22050.0, 48000.0, 96000.0})
+        EXPECT_NEAR(AttackOnsetSeconds(sampleRate), atDefault, 0.01) << sampleRate;
+}
 } // namespace
