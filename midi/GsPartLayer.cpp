@@ -39,7 +39,9 @@ bool IsReset(std::span<const std::uint8_t> sysex) {
 } // namespace
 
 void GsPartLayer::SoundFontLoaded() {
-    ResetAllParts();
+    // Whatever the parts were told before the soundfont was there stays.
+    for (int channel = 0; channel < static_cast<int>(parts_.size()); ++channel)
+        SelectTone(channel);
 }
 
 bool GsPartLayer::Intercept(int kind, int channel, int data1, int data2) {

@@ -49,7 +49,8 @@ class GsPartLayer {
   public:
     explicit GsPartLayer(fluid_synth_t *synth) : synth_(synth), banks_(synth) {}
 
-    // Once a soundfont is loaded: every channel gets its neutral tone.
+    // Once a soundfont is loaded: every channel gets the tone of its bank and
+    // program, which the messages before may already have chosen.
     void SoundFontLoaded();
     // One channel message (kind is the status byte's high nibble). True when
     // the layer has dealt with it; otherwise FluidSynth takes it as it is.

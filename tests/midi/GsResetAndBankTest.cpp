@@ -148,13 +148,17 @@ INSTANTIATE_TEST_SUITE_P(
                      {0xB0, 0, 128}}}),
     [](const auto &info) { return info.param.name; });
 
-TEST(GsPartLayerAlone, IgnoresChannelsAndValuesOutsideMidi) {
-    std::unique_ptr<fluid_settings_t, decltype(&delete_fluid_settings)> settings(
-        new_fluid_settings(), delete_fluid_settings);
-    std::unique_ptr<fluid_synth_t, decltype(&delete_fluid_synth)> fluid(
-        new_fluid_synth(settings.get()), delete_fluid_synth);
-    ASSERT_NE(fluid, nullptr);
-    GsPartLayer layer(fluid.get()); // no soundfont: every tone is missing
+// The layer over a FluidSynth of its own, still without a soundfont.
+class GsPartLayerAlone : public testing::Test {
+  protected:
+    std::unique_ptr<fluid_settings_t, decltype(&delete_fluid_settings)> settings{
+        new_fluid_settings(), delete_fluid_settings};
+    std::unique_ptr<fluid_synth_t, decltype(&delete_fluid_synth)> fluid{
+        new_fluid_synth(settings.get()), delete_fluid_synth};
+    GsPartLayer layer{fluid.get()};
+};
+
+TEST_F(GsPartLayerAlone, IgnoresChannelsAndValuesOutsideMidi) {
     layer.SoundFontLoaded();
     for (const auto &[kind, channel, data1, data2] :
          std::vector<std::array<int, 4>>{{0xB0, 16, 6, 0},
@@ -166,6 +170,20 @@ TEST(GsPartLayerAlone, IgnoresChannelsAndValuesOutsideMidi) {
         EXPECT_FALSE(layer.Intercept(kind, channel, data1, data2));
     EXPECT_TRUE(layer.Intercept(0xC0, 9, 25, 0)); // no drum set at all: nothing to select
     EXPECT_FALSE(layer.AfterSysEx({}));
+}
+
+TEST_F(GsPartLayerAlone, KeepsWhatItWasToldBeforeTheSoundFontCame) {
+    constexpr int kTr808 = 25;
+    layer.Intercept(0xC0, 9, kTr808, 0);
+    const auto synth = BuiltinSynth::StartOffline(); // only to learn which soundfont it plays
+    ASSERT_TRUE(synth && synth->Banks().Holds(GsBanks::kDrumBank, kTr808))
+        << "needs a soundfont with the TR-808 set";
+    ASSERT_NE(fluid_synth_sfload(fluid.get(), synth->SoundFont().c_str(), 1), FLUID_FAILED);
+    layer.SoundFontLoaded();
+    int soundFont = 0, bank = 0, program = 0;
+    ASSERT_EQ(fluid_synth_get_program(fluid.get(), 9, &soundFont, &bank, &program), FLUID_OK);
+    EXPECT_EQ(bank, GsBanks::kDrumBank);
+    EXPECT_EQ(program, kTr808);
 }
 } // namespace
 
