@@ -77,13 +77,17 @@ bool BuiltinSynth::Configure(double sampleRate) {
     if (!configured)
         return false;
     synth_.reset(new_fluid_synth(settings));
-    return synth_ != nullptr;
+    if (!synth_)
+        return false;
+    partLayer_ = std::make_unique<GsPartLayer>(synth_.get());
+    return true;
 }
 
 bool BuiltinSynth::LoadSoundFont() {
     for (const char *path : kSoundFonts) {
         if (fluid_is_soundfont(path) && fluid_synth_sfload(synth_.get(), path, 1) != FLUID_FAILED) {
             soundFont_ = path;
+            partLayer_->SoundFontLoaded();
             return true;
         }
     }
@@ -121,6 +125,8 @@ void BuiltinSynth::SendShort(std::uint32_t message) {
 }
 
 void BuiltinSynth::SendChannelMessage(int kind, int channel, int data1, int data2) {
+    if (partLayer_->Intercept(kind, channel, data1, data2))
+        return;
     fluid_synth_t *synth = synth_.get();
     switch (kind) {
     case wire::kNoteOn:
@@ -164,7 +170,8 @@ bool BuiltinSynth::HandleSysEx(std::span<const std::uint8_t> sysex) {
     const int length = static_cast<int>(sysex.size() - 2);
     int handled = 0;
     const int result = fluid_synth_sysex(synth_.get(), body, length, nullptr, nullptr, &handled, 0);
-    return result == FLUID_OK && handled != 0;
+    const bool reset = partLayer_->AfterSysEx(sysex);
+    return (result == FLUID_OK && handled != 0) || reset;
 }
 
 void BuiltinSynth::Reset() {

@@ -1,8 +1,9 @@
 #pragma once
 // The built-in synthesizer: FluidSynth with a General MIDI soundfont, so that
 // the default device sounds without any MIDI hardware. It understands the GS
-// Reset and GS bank selection.
+// Reset, GS bank selection and the GS part parameters (GsPartLayer).
 
+#include "GsPartLayer.h"
 #include "MidiPlatform.h"
 
 #include <fluidsynth.h>
@@ -37,6 +38,8 @@ class BuiltinSynth final : public MidiPort {
     // The audio.driver it plays on; empty when offline.
     const std::string &AudioDriver() const { return audioDriver_; }
     const std::string &SoundFont() const { return soundFont_; }
+    // Which banks and programs the loaded soundfonts hold, as GS plays them.
+    const GsBanks &Banks() const { return partLayer_->Banks(); }
 
   private:
     struct SettingsDeleter {
@@ -59,6 +62,7 @@ class BuiltinSynth final : public MidiPort {
     // the settings that both were made from.
     std::unique_ptr<fluid_settings_t, SettingsDeleter> settings_;
     std::unique_ptr<fluid_synth_t, SynthDeleter> synth_;
+    std::unique_ptr<GsPartLayer> partLayer_;
     std::unique_ptr<AudioSubsystem> audioSubsystem_;
     std::unique_ptr<fluid_audio_driver_t, DriverDeleter> driver_;
     std::string audioDriver_;

@@ -112,6 +112,11 @@ std::ostream &operator<<(std::ostream &out, const SysExCase &c) {
     return out << c.name;
 }
 
+std::vector<std::uint8_t> ModeMessage(int tag) {
+    const auto message = sysex::Sc88ModeMessage(tag);
+    return {message.begin(), message.end()};
+}
+
 class SysExTable : public OfflineSynth, public testing::WithParamInterface<SysExCase> {};
 
 TEST_P(SysExTable, HandlesOnlyCompleteMessagesItKnows) {
@@ -123,6 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SysExCase{"GsReset", {sysex::kGsReset.begin(), sysex::kGsReset.end()}, true},
         SysExCase{"GmSystemOn", {sysex::kGmSystemOn.begin(), sysex::kGmSystemOn.end()}, true},
+        SysExCase{"Sc88Mode1", ModeMessage(0), true}, SysExCase{"Sc88Mode2", ModeMessage(1), true},
         SysExCase{"GsResetWithoutEnd", {sysex::kGsReset.begin(), sysex::kGsReset.end() - 1}, false},
         SysExCase{"StatusByteInside", {0xF0, 0x41, 0x10, 0x42, 0x90, 0xF7}, false},
         SysExCase{"NoBody", {0xF0, 0xF7}, false}, SysExCase{"Nothing", {}, false}),
