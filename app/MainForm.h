@@ -13,6 +13,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class ColumnMenu;
@@ -113,6 +114,8 @@ class TForm1 : public QMainWindow {
     void BuildParameterGroups(QWidget *client);
     void BuildProgramGroup(QWidget *client);
     void BuildPreviewGroup(QWidget *client);
+    void SetTabOrder(QWidget *client);
+    void GuardWheel();
     void BuildMenus();
     void SetUpDialogs();
     void ConnectHandlers();
@@ -130,12 +133,15 @@ class TForm1 : public QMainWindow {
     // Bank select and program change for what the Program group shows.
     void SendShownBank();
     void AddTemplateEntries(const std::vector<TemplateMenuEntry> &entries, QMenu *parent);
+    // The Shift-JIS bytes of the name in Edit18, for the current channel's record.
+    std::string TrackNameToStore() const;
 
     MidiPlatform &platform_;
     FormServices services_;
     int handlerDepth_ = 0;
     std::exception_ptr pendingError_;
     bool shownBefore_ = false;
+    std::string shownTrackName_; // the bytes ShowChannel put into Edit18
 
   public:
     // Components, named as in the form's design.
