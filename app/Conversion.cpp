@@ -18,18 +18,18 @@ int DigitValue(char c, int base) {
     return value < base ? value : -1;
 }
 
-} // namespace
-
-std::optional<int> TryStrToInt(std::string_view text) {
+// Skips what may stand before the digits: leading spaces, a sign and the
+// hexadecimal prefix. Returns where the digits start and their base.
+std::size_t SkipNumberStart(std::string_view text, bool &negative, int &base) {
     std::size_t pos = 0;
     while (pos < text.size() && text[pos] == ' ')
         ++pos;
-    bool negative = false;
+    negative = false;
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
         negative = text[pos] == '-';
         ++pos;
     }
-    int base = 10;
+    base = 10;
     if (pos < text.size() && text[pos] == '$') {
         base = 16;
         ++pos;
@@ -37,6 +37,21 @@ std::optional<int> TryStrToInt(std::string_view text) {
         base = 16;
         pos += 2;
     }
+    return pos;
+}
+
+} // namespace
+
+bool IsNumberBeingTyped(std::string_view text) {
+    bool negative = false;
+    int base = 10;
+    return SkipNumberStart(text, negative, base) == text.size();
+}
+
+std::optional<int> TryStrToInt(std::string_view text) {
+    bool negative = false;
+    int base = 10;
+    std::size_t pos = SkipNumberStart(text, negative, base);
     if (pos == text.size())
         return std::nullopt;
 

@@ -9,5 +9,10 @@
 // empty text fails. The result must fit a signed 32-bit integer.
 std::optional<int> TryStrToInt(std::string_view text);
 
+// True for the start of a number that has no digit yet: nothing but leading
+// spaces, a sign and "$" or "0x". Such a text does not convert, but more keys
+// may make it a number, so an edit holding it is still being typed into.
+bool IsNumberBeingTyped(std::string_view text);
+
 // As TryStrToInt, raising EConvertError with the text on failure.
 int StrToInt(std::string_view text);

@@ -168,6 +168,9 @@ bool IsBarKey(int key) {
 } // namespace
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event) {
+    // Lists and bars take the wheel only when they have the focus.
+    if (event->type() == QEvent::Wheel && !static_cast<QWidget *>(watched)->hasFocus())
+        return true;
     // The end of a drag, a click or a key press on a bar is one more
     // notification, with the position unchanged.
     auto *bar = qobject_cast<QSlider *>(watched);

@@ -14,6 +14,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class ColumnMenu;
@@ -123,6 +124,8 @@ class TForm1 : public QMainWindow {
     void BuildParameterGroups(QWidget *client);
     void BuildProgramGroup(QWidget *client);
     void BuildPreviewGroup(QWidget *client);
+    void SetTabOrder(QWidget *client);
+    void GuardWheel();
     void BuildMenus();
     void SetUpDialogs();
     void ConnectHandlers();
@@ -143,12 +146,15 @@ class TForm1 : public QMainWindow {
     QString TemplateFolder() const;
     // The full path of a channel INI file named as the menus and commands name it.
     QString IniPath(const QString &name) const;
+    // The Shift-JIS bytes of the name in Edit18, for the current channel's record.
+    std::string TrackNameToStore() const;
 
     MidiPlatform &platform_;
     FormServices services_;
     int handlerDepth_ = 0;
     std::exception_ptr pendingError_;
     bool shownBefore_ = false;
+    std::string shownTrackName_; // the bytes ShowChannel put into Edit18
 
   public:
     // Components, named as in the form's design.

@@ -13,7 +13,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
+#include <QStyleOptionSlider>
 #include <QValidator>
+#include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -42,6 +46,14 @@ constexpr int kBarHeight = 17;
 constexpr int kLabelHeight = 12;
 constexpr int kSlotLeft = 8;
 constexpr int kTickInterval = 8;
+
+// Group captions sit on the frame line, a little in from its left end, as a
+// classic group box draws them; the frame starts half a caption down. Drop-
+// down lists show as many rows as they are given, not the screen's height.
+constexpr const char *kClassicLook = "QGroupBox { border: 2px groove palette(mid); margin-top: 6px; }"
+                                     "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+                                     " left: 6px; padding: 0px 2px; }"
+                                     "QComboBox { combobox-popup: 0; }";
 
 const GroupLayout kGroups[] = {
     {"GroupBox1", "Vibrato", {0, 32, 137, 169}},   {"GroupBox2", "Low Pass Filter", {144, 32, 137, 169}},
@@ -88,8 +100,34 @@ QLineEdit *AddEdit(QWidget *parent, const QString &name, const QString &text, QR
     return edit;
 }
 
-QSlider *AddBar(QWidget *parent, const QString &name, QRect geometry, int minimum, int maximum, int position) {
-    auto *bar = new QSlider(Qt::Horizontal, parent);
+// A bar whose top rows lie under the edit above it (the design overlaps
+// them) draws its groove, handle and ticks in the rows below, and takes the
+// mouse there too, so the edit stays whole.
+class TrackBar : public QSlider {
+  public:
+    TrackBar(int coveredTop, QWidget *parent) : QSlider(Qt::Horizontal, parent), coveredTop_(coveredTop) {}
+
+  protected:
+    void initStyleOption(QStyleOptionSlider *option) const override {
+        QSlider::initStyleOption(option);
+        option->rect.setTop(option->rect.top() + coveredTop_);
+    }
+    // Nothing of the bar, not even the shadow of its handle, reaches the edit.
+    void resizeEvent(QResizeEvent *event) override {
+        QSlider::resizeEvent(event);
+        if (coveredTop_ > 0)
+            setMask(QRegion(rect().adjusted(0, coveredTop_, 0, 0)));
+    }
+
+  private:
+    int coveredTop_;
+};
+
+// Adds a bar below `edit`; the edit is kept above the bar where they overlap.
+QSlider *AddBar(QWidget *parent, const QString &name, QRect geometry, int minimum, int maximum, int position,
+                QWidget *edit) {
+    const int covered = std::max(0, edit->geometry().bottom() + 1 - geometry.top());
+    auto *bar = new TrackBar(covered, parent);
     bar->setObjectName(name);
     bar->setGeometry(geometry);
     bar->setRange(minimum, maximum);
@@ -97,14 +135,21 @@ QSlider *AddBar(QWidget *parent, const QString &name, QRect geometry, int minimu
     bar->setTickPosition(QSlider::TicksBelow);
     bar->setTickInterval(kTickInterval);
     bar->setPageStep(kTickInterval);
+    edit->raise();
     return bar;
 }
 
-// Keeps a track name within the 11 bytes that the record holds in Shift-JIS.
+// Keeps a track name within the 11 bytes that the record holds in Shift-JIS
+// and refuses characters that Shift-JIS cannot hold. A name read from a file
+// may already hold such characters: editing it may keep them, not add more.
 class TrackNameValidator : public QValidator {
   public:
-    using QValidator::QValidator;
+    TrackNameValidator(std::function<QString()> shownName, QObject *parent)
+        : QValidator(parent), shownName_(std::move(shownName)) {}
     State validate(QString &input, int &) const override;
+
+  private:
+    std::function<QString()> shownName_; // the name as the channel was shown
 };
 
 } // namespace
@@ -112,7 +157,9 @@ class TrackNameValidator : public QValidator {
 #include "ShiftJis.h"
 
 QValidator::State TrackNameValidator::validate(QString &input, int &) const {
-    return ToShiftJis(input).size() <= kTrackNameSize - 1 ? Acceptable : Invalid;
+    const auto unheld = [](const QString &text) { return text.size() - HeldInShiftJis(text).size(); };
+    const bool fits = ToShiftJis(input).size() <= kTrackNameSize - 1;
+    return fits && unheld(input) <= unheld(shownName_()) ? Acceptable : Invalid;
 }
 
 void TForm1::BuildControls() {
@@ -131,7 +178,7 @@ void TForm1::BuildControls() {
 
     AddLabel(client, "Label19", QStringLiteral("Track Name"), {192, 4});
     Edit18 = AddEdit(client, QStringLiteral("Edit18"), QString(), {264, 0, 49, 20}, 0);
-    Edit18->setValidator(new TrackNameValidator(Edit18));
+    Edit18->setValidator(new TrackNameValidator([this] { return FromShiftJis(shownTrackName_); }, Edit18));
 
     for (const GroupLayout &item : kGroups) {
         auto *group = new QGroupBox(QString::fromLatin1(item.caption), client);
@@ -142,16 +189,49 @@ void TForm1::BuildControls() {
     BuildProgramGroup(client);
     BuildPreviewGroup(client);
 
-    // Tab order of the design: the three upper groups, the channel, the
-    // preview, the three lower groups, then the track name.
-    const char *tabOrder[] = {"GroupBox1", "GroupBox2", "GroupBox3", "ComboBox1", "GroupBox4",
-                              "GroupBox5", "GroupBox6", "GroupBox7", "Edit18"};
-    QWidget *previous = nullptr;
-    for (const char *name : tabOrder) {
-        auto *widget = client->findChild<QWidget *>(QString::fromLatin1(name));
-        if (previous)
-            setTabOrder(previous, widget);
-        previous = widget;
+    SetTabOrder(client);
+    client->setStyleSheet(QString::fromLatin1(kClassicLook));
+    GuardWheel();
+}
+
+namespace {
+
+// The tab order of the design, given for the window's top-level controls;
+// inside a group its controls follow from top to bottom, left to right.
+const char *const kTabOrder[] = {"GroupBox1", "GroupBox2", "GroupBox3", "ComboBox1", "GroupBox4",
+                                 "GroupBox5", "GroupBox6", "GroupBox7", "Edit18"};
+
+QList<QWidget *> TabStopsOf(QWidget *control) {
+    if (!qobject_cast<QGroupBox *>(control))
+        return {control};
+    QList<QWidget *> stops;
+    for (QWidget *child : control->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child->focusPolicy() & Qt::TabFocus)
+            stops.append(child);
+    std::sort(stops.begin(), stops.end(),
+              [](const QWidget *a, const QWidget *b) { return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x()); });
+    return stops;
+}
+
+} // namespace
+
+void TForm1::SetTabOrder(QWidget *client) {
+    QList<QWidget *> chain;
+    for (const char *name : kTabOrder)
+        chain += TabStopsOf(client->findChild<QWidget *>(QString::fromLatin1(name)));
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+    chain.first()->setFocus(); // the window opens on the first control of "Vibrato"
+}
+
+void TForm1::GuardWheel() {
+    // A wheel turned over a list or a bar changes it only when it has the
+    // focus; turning it never moves the focus there.
+    for (QWidget *control : findChildren<QWidget *>()) {
+        if (qobject_cast<QComboBox *>(control) || qobject_cast<QSlider *>(control)) {
+            control->setFocusPolicy(Qt::StrongFocus);
+            control->installEventFilter(this);
+        }
     }
 }
 
@@ -161,11 +241,11 @@ void TForm1::BuildParameterGroups(QWidget *client) {
         const QString number = QString::number(item.number);
         AddLabel(group, ParameterLabelName(item.number).toLatin1().constData(),
                  QString::fromLatin1(item.label), {kSlotLeft, item.labelTop});
-        AddEdit(group, QStringLiteral("Edit") + number, QString::number(item.initial),
-                {kSlotLeft, item.labelTop + 16, kEditWidth, kEditHeight}, item.tag);
+        QLineEdit *edit = AddEdit(group, QStringLiteral("Edit") + number, QString::number(item.initial),
+                                  {kSlotLeft, item.labelTop + 16, kEditWidth, kEditHeight}, item.tag);
         AddBar(group, QStringLiteral("TrackBar") + number,
                {kSlotLeft, item.labelTop + BarOffset(item.number), kEditWidth, kBarHeight}, item.minimum,
-               item.maximum, item.initial);
+               item.maximum, item.initial, edit);
     }
 }
 
@@ -222,7 +302,7 @@ void TForm1::BuildPreviewGroup(QWidget *client) {
     upDown->setGeometry(81, 40, 15, 20);
     AddLabel(group, "Label11", QStringLiteral("Velocity"), {24, 72});
     Edit5 = AddEdit(group, QStringLiteral("Edit5"), QStringLiteral("127"), {24, 88, 129, 20}, 0);
-    AddBar(group, QStringLiteral("TrackBar5"), {24, 104, 129, 17}, 0, 127, 127);
+    AddBar(group, QStringLiteral("TrackBar5"), {24, 104, 129, 17}, 0, 127, 127, Edit5);
 
     // White keys first, so the black ones lie above them.
     for (const KeyLayout &item : kKeys) {

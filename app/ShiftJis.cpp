@@ -18,3 +18,24 @@ std::string ToShiftJis(const QString &text) {
     const QByteArray bytes = encoder.encode(text);
     return bytes.toStdString();
 }
+
+namespace {
+bool HoldsInShiftJis(const QString &character) {
+    QStringEncoder encoder(kCodePage);
+    const QByteArray bytes = encoder.encode(character);
+    return !encoder.hasError() && FromShiftJis(bytes.toStdString()) == character;
+}
+} // namespace
+
+QString HeldInShiftJis(const QString &text) {
+    QString held;
+    for (qsizetype pos = 0; pos < text.size();) {
+        // A character beyond the first plane takes two code units.
+        const qsizetype width = text.at(pos).isHighSurrogate() && pos + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(pos, width);
+        if (HoldsInShiftJis(character))
+            held += character;
+        pos += width;
+    }
+    return held;
+}

@@ -10,6 +10,10 @@
 QString FromShiftJis(std::string_view bytes);
 std::string ToShiftJis(const QString &text);
 
+// The text without the characters that Shift-JIS (CP932) cannot hold: those
+// with no code there, or whose code reads back as another character.
+QString HeldInShiftJis(const QString &text);
+
 // A name from a file or the system shown as a menu caption: "&" would
 // otherwise mark an access key and vanish.
 inline QString PlainCaption(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }

@@ -33,8 +33,8 @@ void TForm1::Edit11Change() {
     const int remembered = SelectedProgram();
     if (!ProgramReady)
         return;
-    // An empty field lets the user type a new number without a message.
-    if (Edit11->text().isEmpty() || Edit12->text().isEmpty())
+    // A field without a digit yet lets the user type a new number without a message.
+    if (EditBeingTyped(Edit11) || EditBeingTyped(Edit12))
         return;
     const bool drum = MidiOut->Channel == kDrumChannel;
     LoadProgramList(ProgramListFile(drum, Edit11->text(), Edit12->text()));

@@ -7,20 +7,28 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <utility>
 
 namespace {
 const QString kDefaultIni = QStringLiteral("default.ini");
 }
 
 void TForm1::SendChannel(int index) {
-    MidiOut->Channel = index;
+    // The channel being edited stays the one that the controls show.
+    const int edited = std::exchange(MidiOut->Channel, index);
     TransmitChannel(*MidiOut, Channels[index]);
-    MidiOut->Channel = ComboBox1->currentIndex();
+    MidiOut->Channel = edited;
 }
 
 void TForm1::ComboBox1Change() {
-    StoreChannel(MidiOut->Channel);
     const int picked = ComboBox1->currentIndex();
+    try {
+        StoreChannel(MidiOut->Channel);
+    } catch (...) {
+        // The controls still edit the channel being left: the selector says so.
+        ComboBox1->setCurrentIndex(MidiOut->Channel);
+        throw;
+    }
     MidiOut->Channel = picked;
     ShowChannel(picked);
 }

@@ -39,7 +39,8 @@ int TagOf(const QObject *control) { return control->property("Tag").toInt(); }
 
 void TForm1::ShowChannel(int index) {
     const TChannelData &record = Channels[index];
-    Edit18->setText(FromShiftJis(TrackNameOf(record)));
+    shownTrackName_ = TrackNameOf(record);
+    Edit18->setText(FromShiftJis(shownTrackName_));
     for (const FieldBinding &binding : kSoundBindings)
         AssignText(findChild<QLineEdit *>(EditName(binding.edit)), QString::number(record.*binding.field));
 
@@ -59,7 +60,7 @@ void TForm1::ShowChannel(int index) {
 
 void TForm1::StoreChannel(int index) {
     TChannelData &record = Channels[index];
-    SetTrackName(record, ToShiftJis(Edit18->text()));
+    SetTrackName(record, TrackNameToStore());
     // Each field is stored right after its own conversion: an error leaves the
     // fields before it updated.
     for (const FieldBinding &binding : kSoundBindings)
@@ -71,9 +72,17 @@ void TForm1::StoreChannel(int index) {
         record.*binding.field = EditValue(findChild<QLineEdit *>(EditName(binding.edit)));
 }
 
+std::string TForm1::TrackNameToStore() const {
+    // A name that the user has not edited keeps the bytes it was read with,
+    // also those that read as no character or as one with another code.
+    if (Edit18->text() == FromShiftJis(shownTrackName_))
+        return shownTrackName_;
+    return ToShiftJis(HeldInShiftJis(Edit18->text()));
+}
+
 void TForm1::Edit1Change(QLineEdit *sender) {
     auto *bar = findChild<QSlider *>(QStringLiteral("TrackBar") + LastCharacter(sender));
-    if (sender->text().isEmpty())
+    if (EditBeingTyped(sender))
         return;
     const int value = EditValue(sender);
     bar->setValue(value);
@@ -91,7 +100,7 @@ void TForm1::TrackBar1Change(QSlider *sender) {
 
 void TForm1::Edit14Change(QLineEdit *sender) {
     auto *bar = findChild<QSlider *>(QStringLiteral("TrackBar1") + LastCharacter(sender));
-    if (sender->text().isEmpty())
+    if (EditBeingTyped(sender))
         return;
     const int value = EditValue(sender);
     bar->setValue(value);

@@ -4,6 +4,14 @@
 
 #include <QColor>
 #include <QFrame>
+#include <optional>
+#include <utility>
+
+// The note that a key's press started and the channel it went to.
+struct HeldNote {
+    int channel;
+    int note;
+};
 
 class KeyPanel : public QFrame {
     Q_OBJECT
@@ -21,6 +29,9 @@ class KeyPanel : public QFrame {
     // The held look: lowered, a white key silver and a black one grey; and back.
     void ShowPressed();
     void ShowReleased();
+    // The note sounding while the key is held, for its release to end.
+    void Hold(HeldNote note) { held_ = note; }
+    std::optional<HeldNote> TakeHeld() { return std::exchange(held_, std::nullopt); }
 
   signals:
     void mouseDown(Qt::MouseButton button);
@@ -35,4 +46,5 @@ class KeyPanel : public QFrame {
   private:
     void SetLowered(bool lowered);
     QRgb color_;
+    std::optional<HeldNote> held_;
 };

@@ -1,5 +1,5 @@
-#include "AppErrors.h"
 #include "Conversion.h"
+#include "AppErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -44,3 +44,27 @@ TEST(Conversion, FailureRaisesTheMessageWithTheText) {
     EXPECT_THROW(StrToInt(""), EConvertError);
     EXPECT_EQ(StrToInt(" -70"), -70);
 }
+
+struct TypingCase {
+    std::string text;
+    bool beingTyped;
+};
+
+class TypingTable : public testing::TestWithParam<TypingCase> {};
+
+// A text that more keys can still turn into a number is not an error yet.
+TEST_P(TypingTable, TellsAStartedNumberFromText) {
+    const auto &c = GetParam();
+    EXPECT_EQ(IsNumberBeingTyped(c.text), c.beingTyped) << "text: '" << c.text << "'";
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, TypingTable,
+                         testing::Values(TypingCase{"", true}, TypingCase{"  ", true}, TypingCase{"-", true},
+                                         TypingCase{"+", true}, TypingCase{"$", true}, TypingCase{"0x", true},
+                                         TypingCase{"0X", true}, TypingCase{" -", true}, TypingCase{"-$", true},
+                                         TypingCase{"+0x", true},
+                                         // a number already, or never one whatever follows
+                                         TypingCase{"0", false}, TypingCase{"-1", false}, TypingCase{"$F", false},
+                                         TypingCase{"x", false}, TypingCase{"--", false}, TypingCase{"- ", false},
+                                         TypingCase{"$-", false}, TypingCase{"0x$", false}, TypingCase{"\t", false},
+                                         TypingCase{"-x", false}, TypingCase{"1 ", false}));

@@ -25,7 +25,11 @@ class ChannelCommandTest : public QObject {
     void init();
     void cleanup();
     void switchingStoresTheOldChannelAndSendsOnlyDifferences();
-    void switchingAwayFromAnEmptyFieldStaysHalfWay();
+    void switchingAwayFromAnEmptyFieldStaysOnTheOldChannel();
+    void resendingAfterAFailedSwitchKeepsTheEditedChannel_data();
+    void resendingAfterAFailedSwitchKeepsTheEditedChannel();
+    void nameReadFromAFileKeepsItsBytesUntilEdited_data();
+    void nameReadFromAFileKeepsItsBytesUntilEdited();
     void newResetsAndStartsOverOnChannelZero();
     void ctrlRSendsChangedValuesThenBankAndProgram();
     void sendCurrentAgainSendsWhatWasJustTyped();
@@ -63,11 +67,12 @@ void ChannelCommandTest::switchingStoresTheOldChannelAndSendsOnlyDifferences() {
     QCOMPARE(form->Edit18->text(), QString());
 }
 
-void ChannelCommandTest::switchingAwayFromAnEmptyFieldStaysHalfWay() {
+void ChannelCommandTest::switchingAwayFromAnEmptyFieldStaysOnTheOldChannel() {
     harness->Edit(16)->clear();
     PickChannel(*form, 4);
     QCOMPARE(harness->errors, QStringList{QStringLiteral("'' は整数ではありません.")});
-    QCOMPARE(form->ComboBox1->currentIndex(), 4);
+    // The selector names the channel that the controls still edit.
+    QCOMPARE(form->ComboBox1->currentIndex(), 0);
     QCOMPARE(form->MidiOut->Channel, 0);
     QCOMPARE(harness->Edit(16)->text(), QString());
     QVERIFY(harness->Sent().isEmpty());
@@ -76,7 +81,64 @@ void ChannelCommandTest::switchingAwayFromAnEmptyFieldStaysHalfWay() {
     harness->Type(harness->Edit(16), QStringLiteral("50"));
     PickChannel(*form, 5);
     QCOMPARE(form->Channels[0].Reverb, 50);
+    QCOMPARE(form->Channels[4].Reverb, 40);
     QCOMPARE(form->MidiOut->Channel, 5);
+    QCOMPARE(form->ComboBox1->currentIndex(), 5);
+}
+
+void ChannelCommandTest::resendingAfterAFailedSwitchKeepsTheEditedChannel_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("messages");
+    QTest::newRow("send current again") << "KR2" << 31;
+    QTest::newRow("send all again") << "KA1" << 496;
+}
+
+void ChannelCommandTest::resendingAfterAFailedSwitchKeepsTheEditedChannel() {
+    QFETCH(QString, command);
+    QFETCH(int, messages);
+    form->Channels[4].Reverb = 10;
+    harness->Edit(16)->clear();
+    PickChannel(*form, 4); // fails half-way
+    harness->Type(harness->Edit(16), QStringLiteral("60"));
+    harness->ClearTraffic();
+    harness->Trigger(command.toLatin1().constData());
+    QCOMPARE(harness->Sent().size(), messages);
+    QCOMPARE(form->Channels[0].Reverb, 60);
+
+    // Edits go on where they were, and the next switch keeps channel 5's record.
+    harness->ClearTraffic();
+    harness->Type(harness->Edit(17), QStringLiteral("3"));
+    QCOMPARE(harness->Sent(), QStringList{"B0 5D 03"});
+    PickChannel(*form, 4);
+    QCOMPARE(form->Channels[4].Reverb, 10);
+    QCOMPARE(form->Channels[0].Chorus, 3);
+    QCOMPARE(harness->Edit(16)->text(), QStringLiteral("10"));
+}
+
+void ChannelCommandTest::nameReadFromAFileKeepsItsBytesUntilEdited_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("80") << QByteArray("\x80");
+    QTest::newRow("A0") << QByteArray("Pad\xA0");
+    QTest::newRow("FD") << QByteArray("\xFD\xFE\xFF");
+    QTest::newRow("ED 40, an IBM kanji by its NEC code") << QByteArray("\xED\x40");
+    QTest::newRow("lead byte at the end") << QByteArray("Bass\x81");
+    QTest::newRow("lead byte and no trail byte") << QByteArray("\x81\x20X");
+    QTest::newRow("plain kana") << QByteArray("\xB7\xB0");
+}
+
+void ChannelCommandTest::nameReadFromAFileKeepsItsBytesUntilEdited() {
+    QFETCH(QByteArray, bytes);
+    SetTrackName(form->Channels[3], bytes.toStdString());
+    PickChannel(*form, 3);
+    PickChannel(*form, 4);
+    QCOMPARE(QByteArray::fromStdString(TrackNameOf(form->Channels[3])), bytes);
+
+    // Edited, the name is what the edit shows, in Shift-JIS.
+    PickChannel(*form, 3);
+    form->Edit18->setText(QStringLiteral("Lead"));
+    harness->Trigger("KR2");
+    QCOMPARE(TrackNameOf(form->Channels[3]), std::string("Lead"));
+    QVERIFY(harness->errors.isEmpty());
 }
 
 void ChannelCommandTest::newResetsAndStartsOverOnChannelZero() {

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -33,6 +34,10 @@ class DeviceKeyboardTest : public QObject {
     void notesFollowOctaveAndVelocity();
     void badOctaveShowsTheErrorButTheKeyStillMoves();
     void upDownStepsTheOctaveWithinItsRange();
+    void arrowKeysAndButtonsStepFromATypedOctave_data();
+    void arrowKeysAndButtonsStepFromATypedOctave();
+    void releaseEndsTheNoteThatItsPressStarted_data();
+    void releaseEndsTheNoteThatItsPressStarted();
 
   private:
     KeyPanel *Key(int panel) const {
@@ -188,7 +193,7 @@ void DeviceKeyboardTest::badOctaveShowsTheErrorButTheKeyStillMoves() {
     QVERIFY(Key(8)->Lowered());
     QCOMPARE(Key(8)->Color(), KeyPanel::kPressedBlack);
     QTest::mouseRelease(Key(8), Qt::LeftButton);
-    QCOMPARE(harness->errors.size(), 2);
+    QCOMPARE(harness->errors.size(), 1); // the release has no note to end
     QCOMPARE(Key(8)->Color(), KeyPanel::kBlack);
     QVERIFY(harness->Sent().isEmpty());
 }
@@ -205,6 +210,82 @@ void DeviceKeyboardTest::upDownStepsTheOctaveWithinItsRange() {
     for (int step = 0; step < 3; ++step)
         buttons[1]->click();
     QCOMPARE(form->Edit10->text(), QStringLiteral("-1"));
+}
+
+void DeviceKeyboardTest::arrowKeysAndButtonsStepFromATypedOctave_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("useKey");
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Up key") << "4" << true << 1 << "5";
+    QTest::newRow("Down key") << "0" << true << -1 << "-1";
+    QTest::newRow("Down key at the bottom") << "-1" << true << -1 << "-1";
+    QTest::newRow("Up key at the top") << "8" << true << 1 << "8";
+    QTest::newRow("largest number, Up button") << "2147483647" << false << 1 << "8";
+    QTest::newRow("smallest number, Down button") << "-2147483648" << false << -1 << "-1";
+    QTest::newRow("largest number, Down key") << "2147483647" << true << -1 << "8";
+    QTest::newRow("not a number steps from the last position") << "x" << true << 1 << "5";
+}
+
+void DeviceKeyboardTest::arrowKeysAndButtonsStepFromATypedOctave() {
+    QFETCH(QString, typed);
+    QFETCH(bool, useKey);
+    QFETCH(int, delta);
+    QFETCH(QString, shown);
+    form->Edit10->setText(typed);
+    if (useKey) {
+        QTest::keyClick(form->Edit10, delta > 0 ? Qt::Key_Up : Qt::Key_Down);
+    } else {
+        const auto buttons = form->findChild<QWidget *>(QStringLiteral("UpDown1"))->findChildren<QAbstractButton *>();
+        buttons[delta > 0 ? 0 : 1]->click();
+    }
+    QCOMPARE(form->Edit10->text(), shown);
+    QVERIFY(harness->errors.isEmpty());
+}
+
+void DeviceKeyboardTest::releaseEndsTheNoteThatItsPressStarted_data() {
+    QTest::addColumn<QString>("between");
+    QTest::newRow("octave typed") << "octave typed";
+    QTest::newRow("octave stepped") << "octave stepped";
+    QTest::newRow("octave cleared") << "octave cleared";
+    QTest::newRow("octave not a number") << "octave not a number";
+    QTest::newRow("octave out of range") << "octave out of range";
+    QTest::newRow("channel switched") << "channel switched";
+    QTest::newRow("channel set by New") << "channel set by New";
+}
+
+void DeviceKeyboardTest::releaseEndsTheNoteThatItsPressStarted() {
+    QFETCH(QString, between);
+    form->MidiOut->Channel = 2;
+    form->ComboBox1->setCurrentIndex(2);
+    QTest::mousePress(Key(3), Qt::LeftButton); // E of octave 4 on channel 3
+    if (between == "octave typed") {
+        harness->Type(form->Edit10, QStringLiteral("6"));
+    } else if (between == "octave stepped") {
+        QTest::keyClick(form->Edit10, Qt::Key_Down);
+    } else if (between == "octave cleared") {
+        form->Edit10->clear();
+    } else if (between == "octave not a number") {
+        form->Edit10->setText(QStringLiteral("low"));
+    } else if (between == "octave out of range") {
+        form->Edit10->setText(QStringLiteral("12"));
+    } else if (between == "channel switched") {
+        form->ComboBox1->setCurrentIndex(7);
+        emit form->ComboBox1->activated(7);
+    } else {
+        harness->Trigger("New1");
+    }
+    harness->ClearTraffic();
+    QTest::mouseRelease(Key(3), Qt::LeftButton);
+    QCOMPARE(harness->Sent(), QStringList{"92 40 00"});
+    QVERIFY(harness->errors.isEmpty());
+
+    // The channel being edited is unchanged by the release.
+    harness->ClearTraffic();
+    harness->Type(harness->Edit(17), QStringLiteral("1"));
+    QCOMPARE(harness->Sent().size(), 1);
+    QCOMPARE(harness->Sent().first().left(2),
+             QStringLiteral("B%1").arg(form->ComboBox1->currentIndex(), 0, 16).toUpper());
 }
 
 QTEST_MAIN(DeviceKeyboardTest)

@@ -17,8 +17,10 @@ class ParameterTest : public QObject {
     void typingSendsOneMessagePerChange();
     void outOfRangeTextHoldsTheBarAndTheWire_data();
     void outOfRangeTextHoldsTheBarAndTheWire();
-    void badTextShowsTheConversionErrorAndSendsNothing();
-    void emptyEditSendsNothingAndIsNoError();
+    void textThatCanNeverBeANumberShowsTheConversionError_data();
+    void textThatCanNeverBeANumberShowsTheConversionError();
+    void numberWithoutADigitYetSendsNothingAndIsNoError_data();
+    void numberWithoutADigitYetSendsNothingAndIsNoError();
     void barMovedByTheUserSendsTwiceThenOnceAtTheEnd();
     void barMovedFromCodeSendsNothing();
     void draggingVolumeSendsTheFinalValueAtLeastTwice();
@@ -27,6 +29,8 @@ class ParameterTest : public QObject {
     void showChannelOfEqualValuesSendsNothingAndReadsTheListOnce();
     void storeChannelTakesEveryControl();
     void trackNameIsHeldToElevenShiftJisBytes();
+    void trackNameTakesOnlyWhatShiftJisHolds_data();
+    void trackNameTakesOnlyWhatShiftJisHolds();
 
   private:
     std::unique_ptr<FormHarness> harness;
@@ -53,6 +57,9 @@ void ParameterTest::typingSendsOneMessagePerChange_data() {
                                                          << QStringList{"B0 63 01", "B0 62 66", "B0 06 45"};
     QTest::newRow("reverb 90") << 16 << QStringLiteral("90") << QStringList{"B0 5B 09", "B0 5B 5A"};
     QTest::newRow("chorus 7") << 17 << QStringLiteral("7") << QStringList{"B0 5D 07"};
+    QTest::newRow("attack -10") << 7 << QStringLiteral("-10")
+                                << QStringList{"B0 63 01", "B0 62 63", "B0 06 3F", "B0 63 01", "B0 62 63", "B0 06 36"};
+    QTest::newRow("volume +9") << 14 << QStringLiteral("+9") << QStringList{"B0 07 09"};
 }
 
 void ParameterTest::typingSendsOneMessagePerChange() {
@@ -90,21 +97,49 @@ void ParameterTest::outOfRangeTextHoldsTheBarAndTheWire() {
             QVERIFY2(message[i] < 0x80, "a data byte would read as a status byte");
 }
 
-void ParameterTest::badTextShowsTheConversionErrorAndSendsNothing() {
-    harness->Bar(7)->setValue(10);
-    harness->Type(harness->Edit(7), QStringLiteral("-"));
-    QCOMPARE(harness->errors, QStringList{QStringLiteral("'-' は整数ではありません.")});
-    QCOMPARE(harness->Bar(7)->value(), 10);
-    QVERIFY(harness->Sent().isEmpty());
-    harness->Type(harness->Edit(7), QStringLiteral("x"));
-    QCOMPARE(harness->errors.last(), QStringLiteral("'x' は整数ではありません."));
+void ParameterTest::textThatCanNeverBeANumberShowsTheConversionError_data() {
+    QTest::addColumn<int>("edit");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("letter") << 7 << QStringLiteral("x");
+    QTest::newRow("sign and letter") << 7 << QStringLiteral("-x");
+    QTest::newRow("two signs") << 14 << QStringLiteral("--");
+    QTest::newRow("space after the sign") << 16 << QStringLiteral("- ");
+    QTest::newRow("space after the number") << 1 << QStringLiteral("1 ");
 }
 
-void ParameterTest::emptyEditSendsNothingAndIsNoError() {
-    harness->Edit(16)->clear();
+void ParameterTest::textThatCanNeverBeANumberShowsTheConversionError() {
+    QFETCH(int, edit);
+    QFETCH(QString, text);
+    const int before = harness->Bar(edit)->value();
+    harness->Edit(edit)->setText(text);
+    QCOMPARE(harness->errors, QStringList{QStringLiteral("'%1' は整数ではありません.").arg(text)});
+    QCOMPARE(harness->Bar(edit)->value(), before);
     QVERIFY(harness->Sent().isEmpty());
+}
+
+void ParameterTest::numberWithoutADigitYetSendsNothingAndIsNoError_data() {
+    QTest::addColumn<int>("edit");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("empty") << 16 << QString();
+    QTest::newRow("minus") << 7 << QStringLiteral("-");
+    QTest::newRow("plus") << 14 << QStringLiteral("+");
+    QTest::newRow("dollar") << 3 << QStringLiteral("$");
+    QTest::newRow("0x") << 17 << QStringLiteral("0x");
+    QTest::newRow("spaces and minus") << 9 << QStringLiteral("  -");
+    QTest::newRow("map minus") << 11 << QStringLiteral("-");
+    QTest::newRow("variation 0x") << 12 << QStringLiteral("0x");
+}
+
+void ParameterTest::numberWithoutADigitYetSendsNothingAndIsNoError() {
+    QFETCH(int, edit);
+    QFETCH(QString, typed);
+    QSlider *bar = harness->Bar(edit); // the map and the variation have none
+    const int before = bar ? bar->value() : 0;
+    harness->Edit(edit)->setText(typed); // "0x" typed key by key would send the 0 first
     QVERIFY(harness->errors.isEmpty());
-    QCOMPARE(harness->Bar(16)->value(), 40);
+    QVERIFY(harness->Sent().isEmpty());
+    if (bar)
+        QCOMPARE(bar->value(), before);
 }
 
 void ParameterTest::barMovedByTheUserSendsTwiceThenOnceAtTheEnd() {
@@ -209,6 +244,36 @@ void ParameterTest::trackNameIsHeldToElevenShiftJisBytes() {
     QCOMPARE(form->Edit18->text(), QStringLiteral("ピアノ左手ﾍ"));
     form->StoreChannel(0);
     QCOMPARE(TrackNameOf(form->Channels[0]).size(), std::size_t{11});
+}
+
+void ParameterTest::trackNameTakesOnlyWhatShiftJisHolds_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("e acute") << QStringLiteral("é") << QStringLiteral("0A") << QByteArray("0A");
+    QTest::newRow("euro") << QStringLiteral("€") << QStringLiteral("0A") << QByteArray("0A");
+    QTest::newRow("emoji") << QStringLiteral("\U0001F3B9") << QStringLiteral("0A") << QByteArray("0A");
+    QTest::newRow("between letters") << QStringLiteral("xéy") << QStringLiteral("0Axy") << QByteArray("0Axy");
+    QTest::newRow("kanji and kana") << QStringLiteral("笛ﾌ") << QStringLiteral("0A笛ﾌ") << QByteArray("0A\x93\x4A\xCC");
+    QTest::newRow("backslash") << QStringLiteral("\\") << QStringLiteral("0A\\") << QByteArray("0A\\");
+}
+
+void ParameterTest::trackNameTakesOnlyWhatShiftJisHolds() {
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QByteArray, stored);
+    form->Edit18->setFocus();
+    form->Edit18->end(false);
+    // One event per character, as an input method delivers them.
+    for (qsizetype pos = 0; pos < typed.size();) {
+        const qsizetype width = typed.at(pos).isHighSurrogate() ? 2 : 1;
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, typed.mid(pos, width));
+        QCoreApplication::sendEvent(form->Edit18, &press);
+        pos += width;
+    }
+    QCOMPARE(form->Edit18->text(), shown);
+    form->StoreChannel(0);
+    QCOMPARE(QByteArray::fromStdString(TrackNameOf(form->Channels[0])), stored);
 }
 
 QTEST_MAIN(ParameterTest)
