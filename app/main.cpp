@@ -1,10 +1,12 @@
 #include "AboutForm.h"
 #include "MainForm.h"
+#include "SoundFontOption.h"
 #include "SystemMidiPlatform.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
+#include <iostream>
 
 int main(int argc, char *argv[]) {
     QApplication application(argc, argv);
@@ -18,6 +20,7 @@ int main(int argc, char *argv[]) {
     QApplication::setFont(font);
 
     SystemMidiPlatform platform;
+    platform.UseSoundFont(SoundFontFromArguments(argc, argv, std::cerr));
     TForm1 form(platform, QCoreApplication::applicationDirPath() + QLatin1Char('/'), FormServices::Desktop());
     form.show();
     return QApplication::exec();
