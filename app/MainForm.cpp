@@ -54,7 +54,9 @@ void TForm1::FormCreate() {
     for (int index = 1; index < kChannelCount; ++index)
         CopyValues(Channels[0], Channels[index]);
     BuildDeviceMenu();
-    if (!MidiOut->Open(kDefaultDevice))
+    if (MidiOut->Open(kDefaultDevice))
+        WatchForLateFailure(false);
+    else
         K1->setChecked(true);
     BuildMapMenu();
     BuildTemplateMenu(QStringLiteral("data/template"), T1);

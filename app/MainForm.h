@@ -78,6 +78,10 @@ class TForm1 : public QMainWindow {
     // Device and reset menus.
     void BuildDeviceMenu();
     void ChangeDeveice(QAction *item);
+    // A port that fails after Open succeeded (the built-in synthesizer whose
+    // soundfont does not load) ends as a failed open would have.
+    void WatchForLateFailure(bool sayWhy);
+    void PortFailedLate(int portNumber, bool sayWhy);
     void K1Click();
     void GMSYstemM1Click();
     void GSResetS1Click();

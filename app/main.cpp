@@ -46,6 +46,7 @@ int main(int argc, char *argv[]) {
     QApplication::setFont(font);
 
     SystemMidiPlatform platform;
+    platform.UseSoundFont(commandLine.soundFont);
     const ProgramFolders folders = ProgramFolders::ForExecutable(
         QCoreApplication::applicationDirPath(), QStringLiteral(SONVARA_SHARE_FROM_BIN));
     TForm1 form(platform, folders, FormServices::Desktop());

@@ -3,6 +3,7 @@
 // switching channel shows a whole record.
 
 #include "MainForm.h"
+#include "QuietServices.h"
 #include "RecordingMidiPlatform.h"
 
 #include <QApplication>
@@ -11,17 +12,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-FormServices QuietServices() {
-    FormServices services;
-    services.showError = [](QWidget *, const QString &) {};
-    services.showMessage = [](QWidget *, const QString &) {};
-    services.runFileDialog = [](QWidget *, FileDialogState &, bool) { return false; };
-    services.openDocument = [](const QString &, const QString &) {};
-    services.pause = [](int) {};
-    services.showAbout = [](QWidget *) {};
-    return services;
-}
 
 struct Window {
     RecordingMidiPlatform platform;

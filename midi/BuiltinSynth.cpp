@@ -1,18 +1,16 @@
 #include "BuiltinSynth.h"
 
 #include "QuietProbing.h"
+#include "SoundFontFiles.h"
 #include "WireChecks.h"
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
 #include <array>
+#include <iostream>
 
 namespace {
-// Debian's General MIDI soundfonts: the small one first, then whatever the
-// system has chosen as its default.
-constexpr std::array<const char *, 2> kSoundFonts{"/usr/share/sounds/sf2/TimGM6mb.sf2",
-                                                  "/usr/share/sounds/sf2/default-GM.sf2"};
 // GS modules answer to device id 10h, the one in the program's GS messages;
 // FluidSynth counts it from 1, so 16 here.
 constexpr int kGsDeviceId = 16;
@@ -20,13 +18,26 @@ constexpr int kAllChannels = -1;
 constexpr int kPitchBendDataBits = 7;
 constexpr const char *kJackClientName = "Sonvara synth";
 
+const std::atomic<bool> kNeverCancelled{false};
+
+// A key of the preview keyboard should sound within about a hundredth of a
+// second. The buffers are the smallest that each output plays without
+// dropouts on an ordinary desktop: PulseAudio asks for one period of target
+// latency (512 frames, 11.6 ms at 44.1 kHz); ALSA keeps periods x size
+// frames queued (4 x 128 = 512); SDL2 wants a power of two and adds one
+// buffer of its own. JACK renders in the server's own cycle and ignores both,
+// so a note-on is heard at the next cycle.
 struct AudioDriverChoice {
     const char *name;
     bool needsSdl;
+    int periodSize;
+    int periods;
 };
 // Tried in this order; the first that starts plays.
-constexpr std::array<AudioDriverChoice, 4> kAudioDrivers{
-    {{"pulseaudio", false}, {"alsa", false}, {"jack", false}, {"sdl2", true}}};
+constexpr std::array<AudioDriverChoice, 4> kAudioDrivers{{{"pulseaudio", false, 512, 2},
+                                                          {"alsa", false, 128, 4},
+                                                          {"jack", false, 64, 2},
+                                                          {"sdl2", true, 512, 2}}};
 } // namespace
 
 // FluidSynth's SDL2 output needs the application to bring up SDL's audio
@@ -46,19 +57,20 @@ class AudioSubsystem {
     AudioSubsystem() = default;
 };
 
-std::unique_ptr<BuiltinSynth> BuiltinSynth::StartPlaying() {
+std::unique_ptr<BuiltinSynth> BuiltinSynth::StartPlaying(const SynthOptions &options) {
     KeepJackServerFromStarting();
     QuietProbing quiet;
     std::unique_ptr<BuiltinSynth> synth(new BuiltinSynth);
-    if (!synth->Configure(kSampleRate) || !synth->LoadSoundFont() || !synth->StartAudio())
+    if (!synth->Configure(kSampleRate) || !synth->LoadSoundFonts(options) || !synth->StartAudio())
         return nullptr;
     return synth;
 }
 
-std::unique_ptr<BuiltinSynth> BuiltinSynth::StartOffline(double sampleRate) {
+std::unique_ptr<BuiltinSynth> BuiltinSynth::StartOffline(double sampleRate,
+                                                         const SynthOptions &options) {
     QuietProbing quiet;
     std::unique_ptr<BuiltinSynth> synth(new BuiltinSynth);
-    if (!synth->Configure(sampleRate) || !synth->LoadSoundFont())
+    if (!synth->Configure(sampleRate) || !synth->LoadSoundFonts(options))
         return nullptr;
     return synth;
 }
@@ -79,19 +91,60 @@ bool BuiltinSynth::Configure(double sampleRate) {
     synth_.reset(new_fluid_synth(settings));
     if (!synth_)
         return false;
+    soundfonts::AddCancellableLoader(settings, synth_.get());
     partLayer_ = std::make_unique<GsPartLayer>(synth_.get());
     return true;
 }
 
-bool BuiltinSynth::LoadSoundFont() {
-    for (const char *path : kSoundFonts) {
-        if (fluid_is_soundfont(path) && fluid_synth_sfload(synth_.get(), path, 1) != FLUID_FAILED) {
-            soundFont_ = path;
-            partLayer_->SoundFontLoaded();
-            return true;
-        }
+bool BuiltinSynth::LoadSoundFonts(const SynthOptions &options) {
+    if (!LoadChosenSoundFonts(options))
+        return false;
+    // The part layer picks presets by what the loaded soundfonts hold.
+    partLayer_->SoundFontLoaded();
+    return true;
+}
+
+bool BuiltinSynth::LoadChosenSoundFonts(const SynthOptions &options) {
+    const std::atomic<bool> &cancelled = options.cancelled ? *options.cancelled : kNeverCancelled;
+    if (!options.soundFont.empty() && LoadUserSoundFont(options.soundFont, cancelled))
+        return true;
+    return !cancelled && LoadDefaultSoundFonts(cancelled);
+}
+
+bool BuiltinSynth::LoadUserSoundFont(const std::string &path, const std::atomic<bool> &cancelled) {
+    std::string problem = soundfonts::FileProblem(path);
+    if (problem.empty() && Load(path, cancelled))
+        return true;
+    if (cancelled)
+        return false;
+    if (problem.empty())
+        problem = "it is damaged or not a complete soundfont";
+    std::cerr << "sonvara: cannot play the soundfont \"" << path << "\": " << problem
+              << "; playing the default soundfont instead.\n";
+    return false;
+}
+
+bool BuiltinSynth::LoadDefaultSoundFonts(const std::atomic<bool> &cancelled) {
+    for (const std::string &base : soundfonts::kBases) {
+        if (!Load(base, cancelled))
+            continue;
+        Load(soundfonts::kGsSupplement, cancelled);
+        return !cancelled;
     }
     return false;
+}
+
+// Each soundfont loaded lies over the ones before: FluidSynth looks for a
+// preset in the last one first.
+bool BuiltinSynth::Load(const std::string &path, const std::atomic<bool> &cancelled) {
+    if (cancelled || !fluid_is_soundfont(path.c_str()))
+        return false;
+    if (soundfonts::LoadCancellable(synth_.get(), path, cancelled) == FLUID_FAILED)
+        return false;
+    if (soundFontLayers_.empty())
+        soundFont_ = path;
+    soundFontLayers_.push_back(path);
+    return true;
 }
 
 bool BuiltinSynth::StartAudio() {
@@ -106,6 +159,8 @@ bool BuiltinSynth::StartAudio() {
             continue;
         if (fluid_settings_setstr(settings, "audio.driver", choice.name) != FLUID_OK)
             continue;
+        fluid_settings_setint(settings, "audio.period-size", choice.periodSize);
+        fluid_settings_setint(settings, "audio.periods", choice.periods);
         driver_.reset(new_fluid_audio_driver(settings, synth_.get()));
         if (driver_) {
             audioSubsystem_ = std::move(subsystem);

@@ -8,11 +8,20 @@
 
 #include <fluidsynth.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
 class AudioSubsystem;
+
+struct SynthOptions {
+    // The user's own SF2 or SF3 file. When it does not load, a message says
+    // why on stderr and the default soundfont plays instead.
+    std::string soundFont;
+    // Starting gives up, and fails, soon after this turns true.
+    const std::atomic<bool> *cancelled = nullptr;
+};
 
 class BuiltinSynth final : public MidiPort {
   public:
@@ -20,10 +29,12 @@ class BuiltinSynth final : public MidiPort {
 
     // Plays on the first audio output that starts (PulseAudio or PipeWire's
     // pulse service, ALSA, JACK, SDL2). Null when no soundfont loads or no
-    // audio output starts.
-    static std::unique_ptr<BuiltinSynth> StartPlaying();
+    // audio output starts. Loading a large soundfont takes a while: call it
+    // off the user-interface thread.
+    static std::unique_ptr<BuiltinSynth> StartPlaying(const SynthOptions &options = {});
     // Without any audio output: sound is only what Render() pulls out.
-    static std::unique_ptr<BuiltinSynth> StartOffline(double sampleRate = kSampleRate);
+    static std::unique_ptr<BuiltinSynth> StartOffline(double sampleRate = kSampleRate,
+                                                      const SynthOptions &options = {});
     ~BuiltinSynth() override;
 
     void SendShort(std::uint32_t message) override;
@@ -37,9 +48,11 @@ class BuiltinSynth final : public MidiPort {
     std::vector<float> Render(int frames);
     // The audio.driver it plays on; empty when offline.
     const std::string &AudioDriver() const { return audioDriver_; }
+    // The soundfont that plays; a supplement may lie over it.
     const std::string &SoundFont() const { return soundFont_; }
     // Which banks and programs the loaded soundfonts hold, as GS plays them.
     const GsBanks &Banks() const { return partLayer_->Banks(); }
+    const std::vector<std::string> &SoundFontLayers() const { return soundFontLayers_; }
 
   private:
     struct SettingsDeleter {
@@ -54,7 +67,11 @@ class BuiltinSynth final : public MidiPort {
 
     BuiltinSynth() = default;
     bool Configure(double sampleRate);
-    bool LoadSoundFont();
+    bool LoadSoundFonts(const SynthOptions &options);
+    bool LoadChosenSoundFonts(const SynthOptions &options);
+    bool LoadUserSoundFont(const std::string &path, const std::atomic<bool> &cancelled);
+    bool LoadDefaultSoundFonts(const std::atomic<bool> &cancelled);
+    bool Load(const std::string &path, const std::atomic<bool> &cancelled);
     bool StartAudio();
     void SendChannelMessage(int kind, int channel, int data1, int data2);
 
@@ -67,4 +84,5 @@ class BuiltinSynth final : public MidiPort {
     std::unique_ptr<fluid_audio_driver_t, DriverDeleter> driver_;
     std::string audioDriver_;
     std::string soundFont_;
+    std::vector<std::string> soundFontLayers_;
 };

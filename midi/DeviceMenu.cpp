@@ -23,10 +23,32 @@ void TForm1::BuildDeviceMenu() {
 void TForm1::ChangeDeveice(QAction *item) {
     if (MidiOut->Open(item->property("Tag").toInt())) {
         item->setChecked(true);
+        WatchForLateFailure(true);
         return;
     }
     K1->setChecked(true);
     services_.showMessage(this, QStringLiteral("オープンできません"));
+}
+
+void TForm1::WatchForLateFailure(bool sayWhy) {
+    MidiOut->WhenSettled([this, sayWhy](bool opened, int portNumber) {
+        if (opened)
+            return;
+        // Learnt on the port's own thread; the window takes it in its turn.
+        QMetaObject::invokeMethod(
+            this, [this, sayWhy, portNumber] { PortFailedLate(portNumber, sayWhy); },
+            Qt::QueuedConnection);
+    });
+}
+
+void TForm1::PortFailedLate(int portNumber, bool sayWhy) {
+    // The user may have chosen another port since.
+    if (!MidiOut->IsOpen() || MidiOut->PortNumber() != portNumber)
+        return;
+    MidiOut->Close();
+    K1->setChecked(true);
+    if (sayWhy)
+        services_.showMessage(this, QStringLiteral("オープンできません"));
 }
 
 void TForm1::K1Click() {

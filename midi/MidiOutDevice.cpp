@@ -12,7 +12,18 @@ CMidiOutDevice::~CMidiOutDevice() { Close(); }
 bool CMidiOutDevice::Open(int deviceId) {
     Close();
     hMidiOut = platform_.Open(deviceId);
-    return hMidiOut != nullptr;
+    if (!hMidiOut)
+        return false;
+    ++portNumber_;
+    return true;
+}
+
+void CMidiOutDevice::WhenSettled(std::function<void(bool opened, int portNumber)> handler) {
+    if (!hMidiOut)
+        return;
+    hMidiOut->WhenSettled([handler = std::move(handler), number = portNumber_](bool opened) {
+        handler(opened, number);
+    });
 }
 
 void CMidiOutDevice::Close() {

@@ -5,6 +5,7 @@
 #include "MidiPlatform.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,14 @@ class CMidiOutDevice {
     bool Open(int deviceId);
     void Close();
     bool IsOpen() const { return hMidiOut != nullptr; }
+    // A port that Open gave may still fail while it comes up in the
+    // background (the built-in synthesizer loading its soundfont). The
+    // handler learns once, on whichever thread finds out, whether it came up,
+    // with the PortNumber() of that port. Nothing happens without an open port.
+    void WhenSettled(std::function<void(bool opened, int portNumber)> handler);
+    // Counts the ports opened so far, so that a late answer about an earlier
+    // port is not taken for the one open now.
+    int PortNumber() const { return portNumber_; }
     std::string GetDeviceName(int deviceIndex) const;
 
     // Packs without masking; keeping operands in range is the caller's duty.
@@ -69,4 +78,5 @@ class CMidiOutDevice {
   private:
     MidiPlatform &platform_;
     std::unique_ptr<MidiPort> hMidiOut;
+    int portNumber_ = 0;
 };

@@ -4,6 +4,7 @@
 // the system default output, here the built-in synthesizer.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -20,6 +21,10 @@ class MidiPort {
     virtual void SendLong(std::span<const std::uint8_t> sysex) = 0;
     // Ends all sounding notes on all sixteen channels.
     virtual void Reset() = 0;
+    // A port that comes up in the background (the built-in synthesizer loading
+    // its soundfont) tells the handler once whether it did, on whichever
+    // thread finds out. A port that is up when Open returns tells at once.
+    virtual void WhenSettled(std::function<void(bool opened)> handler) { handler(true); }
 };
 
 class MidiPlatform {

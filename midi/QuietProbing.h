@@ -8,22 +8,16 @@
 #include <fluidsynth.h>
 
 // Keeps alsa-lib, JACK and FluidSynth quiet for its lifetime and gives them
-// their previous message handlers back afterwards. Use on one thread only.
+// their previous message handlers back afterwards. The built-in synthesizer
+// starts on a thread of its own while the window may probe a port, so the
+// handlers are swapped by the first of overlapping instances and given back
+// by the last.
 class QuietProbing {
   public:
     QuietProbing();
     ~QuietProbing();
     QuietProbing(const QuietProbing &) = delete;
     QuietProbing &operator=(const QuietProbing &) = delete;
-
-  private:
-    // alsa-lib's snd_lib_error_handler_t, spelled out to keep its headers here.
-    void (*alsaError_)(const char *, int, const char *, int, const char *, ...);
-    void (*jackError_)(const char *);
-    void (*jackInfo_)(const char *);
-    fluid_log_function_t fluidError_;
-    fluid_log_function_t fluidWarning_;
-    fluid_log_function_t fluidInfo_;
 };
 
 // A JACK client that finds no server would start one (jackd grabbing the

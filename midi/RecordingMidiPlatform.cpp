@@ -19,6 +19,9 @@ class RecordingPort : public MidiPort {
         Log(RecordedEvent::Kind::Long, {sysex.begin(), sysex.end()});
     }
     void Reset() override { Log(RecordedEvent::Kind::Reset, {}); }
+    void WhenSettled(std::function<void(bool opened)> handler) override {
+        handler(!platform_.failingLater_.count(device_));
+    }
 
   private:
     void Log(RecordedEvent::Kind kind, std::vector<std::uint8_t> bytes) {

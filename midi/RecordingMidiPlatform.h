@@ -28,6 +28,10 @@ class RecordingMidiPlatform : public MidiPlatform {
     // Makes Open fail for this device id.
     void FailOpen(int id) { failing_.insert(id); }
     void AllowOpen(int id) { failing_.erase(id); }
+    // Makes Open of this device id succeed, and the port then report that it
+    // did not come up after all, as the built-in synthesizer does when its
+    // soundfont fails to load.
+    void FailLater(int id) { failingLater_.insert(id); }
     // Lets a test note pauses in the same log as the traffic.
     void RecordPause(int milliseconds);
 
@@ -43,6 +47,7 @@ class RecordingMidiPlatform : public MidiPlatform {
     friend class RecordingPort;
     std::vector<std::string> names_;
     std::set<int> failing_;
+    std::set<int> failingLater_;
     std::vector<RecordedEvent> events_;
     int openPorts_ = 0;
 };

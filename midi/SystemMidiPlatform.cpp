@@ -1,7 +1,9 @@
 #include "SystemMidiPlatform.h"
 
 #include "BuiltinSynth.h"
+#include "DeferredPort.h"
 #include "JackMidiPort.h"
+#include "QuietProbing.h"
 
 SystemMidiPlatform::SystemMidiPlatform(const std::vector<MidiSystem> &systems) {
     for (MidiSystem system : systems)
@@ -18,8 +20,16 @@ std::string SystemMidiPlatform::DeviceName(int id) const {
 }
 
 std::unique_ptr<MidiPort> SystemMidiPlatform::Open(int id) {
-    if (id == kDefaultDevice)
-        return BuiltinSynth::StartPlaying();
+    if (id == kDefaultDevice) {
+        // Here, not on the synthesizer's thread: the environment is not
+        // safe to change while other threads may read it.
+        KeepJackServerFromStarting();
+        return std::make_unique<DeferredPort>(
+            [soundFont =
+                 soundFont_](const std::atomic<bool> &cancelled) -> std::unique_ptr<MidiPort> {
+                return BuiltinSynth::StartPlaying({soundFont, &cancelled});
+            });
+    }
     if (!IsListed(id))
         return nullptr;
     const Device &device = devices_[id];

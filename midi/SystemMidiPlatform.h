@@ -19,8 +19,14 @@ class SystemMidiPlatform final : public MidiPlatform {
     int DeviceCount() const override;
     std::string DeviceName(int id) const override;
     // kDefaultDevice starts the built-in synthesizer on the first audio output
-    // that works; a listed id opens the port of that name.
+    // that works: the port comes back at once and plays what it was sent once
+    // the soundfont has loaded in the background. A listed id opens the port
+    // of that name.
     std::unique_ptr<MidiPort> Open(int id) override;
+
+    // The built-in synthesizer plays this SF2 or SF3 file instead of the
+    // default soundfont; an empty path means the default.
+    void UseSoundFont(std::string path) { soundFont_ = std::move(path); }
 
   private:
     struct Device {
@@ -30,4 +36,5 @@ class SystemMidiPlatform final : public MidiPlatform {
     bool IsListed(int id) const { return id >= 0 && id < DeviceCount(); }
 
     std::vector<Device> devices_;
+    std::string soundFont_;
 };

@@ -26,6 +26,8 @@ class DeviceKeyboardTest : public QObject {
     void resetMenuSendsItsMessagesEachWithAPause();
     void choosingADeviceOpensItAndMarksIt();
     void aPortThatFailsLeavesNonOpenAndSaysSo();
+    void aPortThatFailsOnceLoadedLeavesNoneOpenAndSaysSo();
+    void aLateFailureOfAnEarlierPortLeavesTheNewOneOpen();
     void doNotUseClosesThePort();
     void leftPressPlaysTheKeyAndReleaseEndsIt();
     void releaseOutsideTheKeyStillEndsTheNote();
@@ -104,6 +106,27 @@ void DeviceKeyboardTest::aPortThatFailsLeavesNonOpenAndSaysSo() {
     QVERIFY(!form->MidiOut->IsOpen());
     QCOMPARE(harness->platform.OpenPorts(), 0);
     QCOMPARE(harness->messages, QStringList{QStringLiteral("オープンできません")});
+}
+
+void DeviceKeyboardTest::aPortThatFailsOnceLoadedLeavesNoneOpenAndSaysSo() {
+    harness->platform.FailLater(kDefaultDevice);
+    harness->Trigger("MIDI1");
+    QTRY_VERIFY(form->K1->isChecked());
+    QVERIFY(!form->MidiOut->IsOpen());
+    QCOMPARE(harness->platform.OpenPorts(), 0);
+    QCOMPARE(harness->messages, QStringList{QStringLiteral("オープンできません")});
+}
+
+// The user has chosen another port before the news of the first arrived.
+void DeviceKeyboardTest::aLateFailureOfAnEarlierPortLeavesTheNewOneOpen() {
+    harness->platform.FailLater(kDefaultDevice);
+    harness->Trigger("MIDI1");
+    DeviceItem(*form, 1)->trigger();
+    QCoreApplication::processEvents();
+    QVERIFY(DeviceItem(*form, 1)->isChecked());
+    QVERIFY(form->MidiOut->IsOpen());
+    QCOMPARE(harness->platform.OpenPorts(), 1);
+    QVERIFY(harness->messages.isEmpty());
 }
 
 void DeviceKeyboardTest::doNotUseClosesThePort() {

@@ -19,6 +19,7 @@ class StartupTest : public QObject {
     void menusHoldEveryItem();
     void deviceMenuListsThePortsAndMarksTheMapper();
     void mapperThatFailsMarksDoNotUseSilently();
+    void mapperThatFailsOnceLoadedMarksDoNotUseSilently();
     void noMidiSystemLeavesOnlyTheFixedItems();
     void missingProgramListStopsStartupAfterOneError();
     void sendChannelSendsAllThirtyOneMessagesOnItsChannel();
@@ -176,6 +177,21 @@ void StartupTest::mapperThatFailsMarksDoNotUseSilently() {
     QVERIFY(harness.messages.isEmpty());
     QVERIFY(harness.errors.isEmpty());
     QVERIFY(harness.Sent().isEmpty());
+}
+
+// The built-in synthesizer opens at once and may find only later that its
+// soundfont does not load: the window ends as if the open had failed.
+void StartupTest::mapperThatFailsOnceLoadedMarksDoNotUseSilently() {
+    FormHarness harness;
+    harness.CopyShippedData();
+    harness.platform.FailLater(kDefaultDevice);
+    TForm1 &form = harness.Start();
+    QVERIFY(form.MIDI1->isChecked());
+    QTRY_VERIFY(form.K1->isChecked());
+    QVERIFY(!form.MidiOut->IsOpen());
+    QCOMPARE(harness.platform.OpenPorts(), 0);
+    QVERIFY(harness.messages.isEmpty());
+    QVERIFY(harness.errors.isEmpty());
 }
 
 void StartupTest::noMidiSystemLeavesOnlyTheFixedItems() {

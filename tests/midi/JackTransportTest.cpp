@@ -1,6 +1,7 @@
 // The real transport: a private jackd with the dummy backend, a JACK MIDI
 // input made by the test, and the program's output device sending to it.
 
+#include "JackListener.h"
 #include "JackServer.h"
 #include "MidiOutDevice.h"
 #include "RecordingMidiPlatform.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -221,13 +223,37 @@ TEST_F(JackTransport, PortsAreFoundByNameWhenOthersComeAndGo) {
     EXPECT_EQ(platform.Open(firstId), nullptr);
 }
 
+bool CameUp(MidiPort &port) {
+    std::promise<bool> settled;
+    port.WhenSettled([&settled](bool opened) { settled.set_value(opened); });
+    return settled.get_future().get();
+}
+
 // Without a sound server or card, as on CI, JACK is the audio output that the
-// built-in synthesizer finds.
-TEST_F(JackTransport, TheBuiltinSynthFindsAnAudioOutput) {
+// built-in synthesizer finds. A key played on it is heard on its output
+// ports. (How soon is measured by bench/synth_bench.)
+TEST_F(JackTransport, TheBuiltinSynthPlaysAKeyOnItsOutputPorts) {
+    JackListener listener("sonvara-ears");
+    ASSERT_TRUE(listener.Running());
     SystemMidiPlatform platform;
     auto synth = platform.Open(kDefaultDevice);
     ASSERT_NE(synth, nullptr);
-    synth->SendShort(0x00643C90);
+    synth->SendLong(sysex::kGsReset); // held back until the soundfont is in
+    ASSERT_TRUE(CameUp(*synth));
+    ASSERT_EQ(listener.Listen("Sonvara synth"), 2);
+
+    // Until a key is played, nothing is heard.
+    listener.Arm();
+    std::this_thread::sleep_for(kQuietPeriod);
+    EXPECT_LT(listener.Peak(), JackListener::kAudible);
+
+    synth->SendShort(0x007F3C90);
+    const auto heard = listener.WaitForSound(kArrivalTimeout);
+    ASSERT_TRUE(heard.has_value()) << "no sound on the synthesizer's output ports";
+    std::this_thread::sleep_for(kQuietPeriod);
+    EXPECT_GT(listener.Peak(), 0.01F);
+
+    synth->SendShort(0x00003C90);
     synth->Reset();
 }
 
@@ -275,7 +301,7 @@ TEST_P(SysExPause, HoldsAtTheReceivingPort) {
 
 INSTANTIATE_TEST_SUITE_P(Pauses, SysExPause,
                          testing::Values(PauseCase{"ThreadPausesToo",
-                                                   std::chrono::milliseconds(sysex::kPauseMs)},
+                                                   std::chrono::milliseconds(sysex::kPauseMs), false},
                                          PauseCase{"ThreadGoesOnAtOnce", 0ms, true}),
                          [](const auto &info) { return info.param.name; });
 
