@@ -1,5 +1,6 @@
 #include "AboutForm.h"
 #include "MainForm.h"
+#include "SafeFileWriter.h"
 #include "SystemMidiPlatform.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QIcon>
 
 int main(int argc, char *argv[]) {
+    IgnoreFileSizeSignal();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sonvara"));
     QApplication::setWindowIcon(ProgramIcon());

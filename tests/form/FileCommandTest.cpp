@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QMenu>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -57,6 +59,9 @@ class FileCommandTest : public QObject {
     void choosingATemplateLoadsShowsAndSendsIt();
     void addingATemplateSavesItAndRebuildsTheMenu();
     void addingATemplateOutsideTheFolderWritesItUnlisted();
+    void shiftJisNamedTemplatesShowTheirCaptionsAndLoad();
+    void templateThatIsNoLongerAFileIsRefused();
+    void openRefusesAFifoAtOnce();
     void helpOpensThePageOrSaysItIsMissing();
     void aboutShowsTheBox();
 
@@ -286,6 +291,73 @@ void FileCommandTest::addingATemplateOutsideTheFolderWritesItUnlisted() {
     QVERIFY(QFile::exists(beside));
     QCOMPARE(Captions(form->T1), (QStringList{"ﾃﾝﾌﾟﾚｰﾄに追加(&A)...", "-", "(なし)"}));
     QVERIFY(harness->errors.isEmpty());
+}
+
+void FileCommandTest::shiftJisNamedTemplatesShowTheirCaptionsAndLoad() {
+    // Names as a Windows copy leaves them: Shift-JIS bytes, no UTF-8.
+    const std::string folder =
+        QFile::encodeName(harness->AppDir()).toStdString() + "data/template/";
+    const std::string bass = folder + "\x83\x78\x81\x5B\x83\x58"; // ベース
+    const std::string strings =
+        folder + "\x83\x58\x83\x67\x83\x8A\x83\x93\x83\x4F\x83\x58.ini"; // ストリングス
+    // QTemporaryDir cannot remove names that are not UTF-8.
+    const std::shared_ptr<void> removeThem(nullptr, [&](void *) {
+        std::filesystem::remove_all(bass);
+        std::filesystem::remove(strings);
+    });
+    QVERIFY(std::filesystem::create_directories(bass));
+    std::ofstream(bass + "/\x8C\xB7.ini") << "[Volume]\nVolume=66\n"; // 弦
+    std::ofstream(strings) << "[Volume]\nVolume=77\n";
+    harness->WriteFile(QStringLiteral("data/template/ピアノ.ini"), "[Volume]\nVolume=88\n");
+    harness->form.reset();
+    form = &harness->Start();
+
+    QCOMPARE(Captions(form->T1),
+             (QStringList{"ﾃﾝﾌﾟﾚｰﾄに追加(&A)...", "-", "ベース", "ストリングス", "ピアノ"}));
+    QMenu *inner = ItemCaptioned(form->T1, QStringLiteral("ベース"))->menu();
+    QCOMPARE(Captions(inner), QStringList{"弦"});
+    const std::pair<QAction *, int> choices[] = {
+        {ItemCaptioned(form->T1, QStringLiteral("ストリングス")), 77},
+        {inner->actions().first(), 66},
+        {ItemCaptioned(form->T1, QStringLiteral("ピアノ")), 88}};
+    for (const auto &[item, volume] : choices) {
+        item->trigger();
+        QCOMPARE(form->Channels[0].Volume, volume);
+        QCOMPARE(harness->Edit(14)->text(), QString::number(volume));
+    }
+    QVERIFY(harness->messages.isEmpty());
+}
+
+void FileCommandTest::templateThatIsNoLongerAFileIsRefused() {
+    harness->WriteFile(QStringLiteral("data/template/quiet.ini"), kVolumeOnly);
+    harness->form.reset();
+    form = &harness->Start();
+    harness->RemoveFile(QStringLiteral("data/template/quiet.ini"));
+    FifoReleaser pipe(harness->AppDir() + QStringLiteral("data/template/quiet.ini"));
+    QVERIFY(pipe.Created());
+    form->Channels[0].Volume = 55;
+    harness->ClearTraffic();
+
+    ItemCaptioned(form->T1, QStringLiteral("quiet"))->trigger();
+
+    QVERIFY(!pipe.Released());
+    QCOMPARE(harness->messages, QStringList{QStringLiteral("ロードできません")});
+    QCOMPARE(form->Channels[0].Volume, 55);
+    QVERIFY(harness->Sent().isEmpty());
+}
+
+void FileCommandTest::openRefusesAFifoAtOnce() {
+    const QString path = harness->AppDir() + QStringLiteral("pipe.nn");
+    FifoReleaser pipe(path);
+    QVERIFY(pipe.Created());
+    const ChannelBank before = form->Channels;
+    harness->AnswerDialog(path);
+    harness->Trigger("Open1");
+    QVERIFY(!pipe.Released());
+    QCOMPARE(harness->messages, QStringList{QStringLiteral("ロードできません")});
+    QVERIFY(harness->Sent().isEmpty());
+    for (int index = 0; index < kChannelCount; ++index)
+        QCOMPARE(RecordToBytes(form->Channels[index]), RecordToBytes(before[index]));
 }
 
 void FileCommandTest::helpOpensThePageOrSaysItIsMissing() {

@@ -7,9 +7,11 @@
 
 #include <QStringList>
 #include <QTemporaryDir>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <thread>
 
 class QLineEdit;
 class QSlider;
@@ -49,6 +51,31 @@ struct FormHarness {
     int aboutShown = 0;
     std::deque<std::pair<QString, int>> dialogAnswers;
     std::vector<FileDialogState> dialogsShown;
+};
+
+// A FIFO that the window is handed where a file should be. A reader that is
+// still waiting for a writer after a few seconds is let go (a writer opens
+// and closes, which reads as an empty file), so that a test fails instead of
+// hanging; Released() then says so.
+class FifoReleaser {
+  public:
+    explicit FifoReleaser(const QString &path);
+    ~FifoReleaser();
+    FifoReleaser(const FifoReleaser &) = delete;
+    FifoReleaser &operator=(const FifoReleaser &) = delete;
+
+    bool Created() const { return created_; }
+    // Stops watching; true when a reader had to be let go.
+    bool Released();
+
+  private:
+    void Watch();
+
+    QByteArray path_;
+    bool created_ = false;
+    std::atomic<bool> done_{false};
+    std::atomic<bool> released_{false};
+    std::thread watcher_;
 };
 
 // The GS Reset as the recorder writes it.
