@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,6 +64,7 @@ class FileCommandTest : public QObject {
     void shiftJisNamedTemplatesShowTheirCaptionsAndLoad();
     void templateThatIsNoLongerAFileIsRefused();
     void openRefusesAFifoAtOnce();
+    void openDialogsAllFilesEntryShowsNamesWithoutADot();
     void helpOpensThePageOrSaysItIsMissing();
     void aboutShowsTheBox();
 
@@ -358,6 +361,40 @@ void FileCommandTest::openRefusesAFifoAtOnce() {
     QVERIFY(harness->Sent().isEmpty());
     for (int index = 0; index < kChannelCount; ++index)
         QCOMPARE(RecordToBytes(form->Channels[index]), RecordToBytes(before[index]));
+}
+
+void FileCommandTest::openDialogsAllFilesEntryShowsNamesWithoutADot() {
+    QTemporaryDir songs;
+    for (const char *name : {"README", "song.nn", "notes.txt"})
+        QVERIFY(QFile(songs.filePath(QString::fromLatin1(name))).open(QIODevice::WriteOnly));
+    FileDialogState state = form->OpenDialog1;
+    state.initialDir = songs.path();
+    state.filterIndex = 2;
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    PrepareFileDialog(dialog, state, false);
+    auto *model = dialog.findChild<QFileSystemModel *>();
+    QVERIFY(model);
+    dialog.show();
+    const auto listed = [&](const char *name) {
+        return model->index(songs.filePath(QString::fromLatin1(name))).isValid();
+    };
+    QTRY_VERIFY(listed("README") && listed("song.nn") && listed("notes.txt"));
+
+    // The user picks the settings entry, then all files again.
+    auto *types = dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    QVERIFY(types);
+    const auto choose = [&](int index) {
+        types->setCurrentIndex(index);
+        emit types->activated(index);
+        emit types->textActivated(types->itemText(index));
+    };
+    choose(0);
+    QCOMPARE(types->currentText(), QStringLiteral("設定ﾌｧｲﾙ(*.nn)"));
+    QTRY_VERIFY(listed("song.nn") && !listed("README") && !listed("notes.txt"));
+    choose(1);
+    QCOMPARE(types->currentText(), QStringLiteral("全てのﾌｧｲﾙ(*.*)"));
+    QTRY_VERIFY(listed("README") && listed("notes.txt"));
 }
 
 void FileCommandTest::helpOpensThePageOrSaysItIsMissing() {
