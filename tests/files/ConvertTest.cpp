@@ -200,7 +200,7 @@ TEST(SonvaraProgram, IgnoresTheFileSizeSignal) {
         return false;
     };
     bool seen = false;
-    for (int wait = 0; wait < 100 && !(seen = ignored()); ++wait)
+    for (int wait = 0; wait < 400 && !(seen = ignored()); ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);

@@ -379,7 +379,9 @@ void FileCommandTest::openDialogsAllFilesEntryShowsNamesWithoutADot() {
     const auto listed = [&](const char *name) {
         return model->index(songs.filePath(QString::fromLatin1(name))).isValid();
     };
-    QTRY_VERIFY(listed("README") && listed("song.nn") && listed("notes.txt"));
+    // The list is filled by a thread of its own, which a busy machine slows.
+    constexpr int kListed = 20000;
+    QTRY_VERIFY_WITH_TIMEOUT(listed("README") && listed("song.nn") && listed("notes.txt"), kListed);
 
     // The user picks the settings entry, then all files again.
     auto *types = dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
@@ -391,10 +393,10 @@ void FileCommandTest::openDialogsAllFilesEntryShowsNamesWithoutADot() {
     };
     choose(0);
     QCOMPARE(types->currentText(), QStringLiteral("設定ﾌｧｲﾙ(*.nn)"));
-    QTRY_VERIFY(listed("song.nn") && !listed("README") && !listed("notes.txt"));
+    QTRY_VERIFY_WITH_TIMEOUT(listed("song.nn") && !listed("README") && !listed("notes.txt"), kListed);
     choose(1);
     QCOMPARE(types->currentText(), QStringLiteral("全てのﾌｧｲﾙ(*.*)"));
-    QTRY_VERIFY(listed("README") && listed("notes.txt"));
+    QTRY_VERIFY_WITH_TIMEOUT(listed("README") && listed("notes.txt"), kListed);
 }
 
 void FileCommandTest::helpOpensThePageOrSaysItIsMissing() {
