@@ -5,6 +5,7 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QThread>
 #include <QUrl>
@@ -25,8 +26,25 @@ QStringList NameFilters(const QStringList &filters) {
     return names;
 }
 
-bool RunFileDialog(QWidget *parent, FileDialogState &state, bool save) {
-    QFileDialog dialog(parent, state.title);
+// Windows reads "*.*" as every file, while Qt's wildcard wants a dot in the
+// name. While such an entry is chosen, the dialog's list filters nothing.
+void ShowEveryFileFor(QFileDialog &dialog, const QStringList &filters, const QStringList &names) {
+    auto *model = dialog.findChild<QFileSystemModel *>();
+    if (!model)
+        return; // a native dialog filters by itself
+    const auto apply = [model, filters, names](const QString &chosen) {
+        const qsizetype index = names.indexOf(chosen);
+        if (index >= 0 && filters[index].section(QLatin1Char('|'), 1) == QStringLiteral("*.*"))
+            model->setNameFilters({});
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, model, apply);
+    apply(dialog.selectedNameFilter());
+}
+
+} // namespace
+
+void PrepareFileDialog(QFileDialog &dialog, const FileDialogState &state, bool save) {
+    dialog.setWindowTitle(state.title);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save || !state.mustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!state.overwritePrompt)
@@ -40,6 +58,15 @@ bool RunFileDialog(QWidget *parent, FileDialogState &state, bool save) {
         dialog.selectFile(state.fileName);
     else if (!state.initialDir.isEmpty())
         dialog.setDirectory(state.initialDir);
+    ShowEveryFileFor(dialog, state.filters, names);
+}
+
+namespace {
+
+bool RunFileDialog(QWidget *parent, FileDialogState &state, bool save) {
+    QFileDialog dialog(parent);
+    PrepareFileDialog(dialog, state, save);
+    const QStringList names = NameFilters(state.filters);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     state.fileName = dialog.selectedFiles().constFirst();

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 
+class QFileDialog;
 class QWidget;
 
 // A file dialog's settings that last from one use to the next within a run.
@@ -39,3 +40,7 @@ struct FormServices {
 
     static FormServices Desktop();
 };
+
+// Sets up the real file dialog from the state: its entries, the chosen one,
+// the folder and file. "*.*" shows every file, as on Windows.
+void PrepareFileDialog(QFileDialog &dialog, const FileDialogState &state, bool save);

@@ -1,10 +1,9 @@
 #include "LineList.h"
 
 #include "AppErrors.h"
+#include "RegularFile.h"
 
-#include <fstream>
-#include <iterator>
-#include <sys/stat.h>
+#include <utility>
 
 std::vector<std::string> SplitLines(std::string_view bytes) {
     bytes = bytes.substr(0, bytes.find('\0'));
@@ -24,14 +23,10 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
 }
 
 std::string ReadFileBytes(const std::string &path) {
-    // A folder opens as a stream on Linux but is no file to read.
-    struct stat info {};
-    std::ifstream in;
-    if (::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
-        in.open(path, std::ios::binary);
-    if (!in.is_open())
+    RegularFileRead file = ReadRegularFile(path);
+    if (file.status != RegularFileRead::Status::Ok)
         throw EFOpenError(FileOpenErrorText(path));
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return std::move(file.bytes);
 }
 
 std::vector<std::string> LoadLines(const std::string &path) { return SplitLines(ReadFileBytes(path)); }

@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "MainForm.h"
 #include "ProgramFolders.h"
+#include "SafeFileWriter.h"
 #include "SystemMidiPlatform.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ std::vector<std::string> Arguments(int argc, char *argv[]) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    IgnoreFileSizeSignal();
     // Answered before Qt starts, so that no display is needed for them.
     const CommandLine early = ParseCommandLine(Arguments(argc, argv));
     if (early.action == CommandLine::Action::Help || early.action == CommandLine::Action::Version)

@@ -1,9 +1,9 @@
 #include "ToneCatalogue.h"
 
+#include "RegularFile.h"
+
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace {
 constexpr std::size_t kNameOffset = 4;
@@ -26,11 +26,10 @@ std::vector<TToneEntry> ParseToneCatalogue(std::string_view bytes) {
 }
 
 std::optional<std::vector<TToneEntry>> ReadToneCatalogue(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open())
+    const RegularFileRead file = ReadRegularFile(path);
+    if (file.status != RegularFileRead::Status::Ok)
         return std::nullopt;
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return ParseToneCatalogue(bytes);
+    return ParseToneCatalogue(file.bytes);
 }
 
 std::vector<const TToneEntry *> MatchingTones(const std::vector<TToneEntry> &catalogue, int map,

@@ -20,7 +20,8 @@ constexpr std::size_t kToneRecordSize = 16;
 // Every whole record in file order; a shorter tail is ignored.
 std::vector<TToneEntry> ParseToneCatalogue(std::string_view bytes);
 
-// Nothing when the file cannot be opened.
+// Nothing when the file cannot be read: missing, unreadable, or no regular
+// file (a folder or a FIFO in its place).
 std::optional<std::vector<TToneEntry>> ReadToneCatalogue(const std::string &path);
 
 // The entries of one map and program, in catalogue order. A program of -1

@@ -3,48 +3,41 @@
 #include "AppErrors.h"
 #include "Conversion.h"
 #include "IniEditor.h"
+#include "RegularFile.h"
 #include "SafeFileWriter.h"
 
-#include <SimpleIni.h>
-
-#include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <sys/stat.h>
 
 namespace {
 
 // The file's bytes; an empty text for a file that does not exist, and none
-// for one that exists but cannot be read.
+// for one that is there but is no regular file that we can read.
 std::optional<std::string> ReadExisting(const std::string &path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return errno == ENOENT ? std::optional<std::string>{""} : std::nullopt;
-    if (S_ISDIR(info.st_mode))
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open())
-        return std::nullopt;
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
-        return std::nullopt;
-    return bytes;
+    RegularFileRead file = ReadRegularFile(path);
+    switch (file.status) {
+    case RegularFileRead::Status::Ok:
+        return std::move(file.bytes);
+    case RegularFileRead::Status::Missing:
+        return std::string();
+    case RegularFileRead::Status::NotReadable:
+        break;
+    }
+    return std::nullopt;
 }
 
 } // namespace
 
-void LoadChannelIni(const std::string &fullPath, TChannelData &record) {
-    CSimpleIniA ini; // case-insensitive names, as Windows profile files have
-    ini.SetMultiLine(false);
-    const std::string text = ReadExisting(fullPath).value_or("");
-    ini.LoadData(text.data(), text.size());
+bool LoadChannelIni(const std::string &fullPath, TChannelData &record) {
+    const std::optional<std::string> text = ReadExisting(fullPath);
+    // The same rules that saving follows, so that what was saved reads back.
+    const IniEditor ini(text.value_or(""));
     const TChannelData defaults = DefaultChannelValues();
     for (const ChannelIniKey &entry : kChannelIniKeys) {
-        const char *value = ini.GetValue(entry.section, entry.key, nullptr);
-        const std::optional<int> number = value ? TryStrToInt(value) : std::nullopt;
+        const std::optional<std::string> value = ini.Value(entry.section, entry.key);
+        const std::optional<int> number = value ? TryStrToInt(*value) : std::nullopt;
         record.*entry.field = number.value_or(defaults.*entry.field);
     }
+    return text.has_value();
 }
 
 void SaveChannelIni(const std::string &fullPath, const TChannelData &record) {

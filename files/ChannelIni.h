@@ -35,8 +35,10 @@ inline constexpr std::array<ChannelIniKey, 15> kChannelIniKeys{{
 
 // Sets all fifteen numbers. A missing file, a missing key or a value that is
 // not a whole integer (as TryStrToInt reads it) gives DefaultChannelValues'
-// number for that key, silently. Values are not range-checked.
-void LoadChannelIni(const std::string &fullPath, TChannelData &record);
+// number for that key, silently. Values are not range-checked. Returns false
+// when something is there that cannot be read as a file (a folder, a FIFO, a
+// file without read permission); the numbers are then the defaults too.
+bool LoadChannelIni(const std::string &fullPath, TChannelData &record);
 
 // Writes the fifteen numbers and keeps everything else in the file as it
 // was. The file is replaced whole or not at all: on failure it throws

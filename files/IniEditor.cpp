@@ -59,6 +59,11 @@ std::optional<std::string_view> KeyName(std::string_view significant) {
     return key;
 }
 
+// The value of a key line: what follows the first "=", blanks trimmed.
+std::string_view ValueOf(std::string_view content) {
+    return TrimBlanks(content.substr(content.find('=') + 1));
+}
+
 // Keeps the key and its "=" as they were written, spaces included.
 std::string WithValue(const std::string &content, std::string_view value) {
     const std::size_t equals = content.find('=');
@@ -88,26 +93,42 @@ IniEditor::IniEditor(std::string_view text) {
         newline_ = ended->ending;
 }
 
+IniEditor::LineRole IniEditor::RoleOf(std::size_t index) const {
+    const std::string_view significant = Significant(lines_[index].content, index == 0);
+    return {SectionName(significant), KeyName(significant)};
+}
+
+std::optional<std::string> IniEditor::Value(std::string_view section, std::string_view key) const {
+    bool inSection = false;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const LineRole role = RoleOf(i);
+        if (role.section)
+            inSection = SameName(*role.section, section);
+        else if (inSection && role.key && SameName(*role.key, key))
+            return std::string(ValueOf(lines_[i].content));
+    }
+    return std::nullopt;
+}
+
 void IniEditor::SetValue(std::string_view section, std::string_view key, std::string_view value) {
     std::optional<std::size_t> firstSectionEnd; // where a missing key goes
     bool inFirstSection = false;
     bool inSection = false;
     bool replaced = false;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        const std::string_view significant = Significant(lines_[i].content, i == 0);
-        if (const auto name = SectionName(significant)) {
-            inSection = SameName(*name, section);
+        const LineRole role = RoleOf(i);
+        if (role.section) {
+            inSection = SameName(*role.section, section);
             inFirstSection = inSection && !firstSectionEnd;
             if (inFirstSection)
                 firstSectionEnd = i;
             continue;
         }
-        const auto lineKey = KeyName(significant);
-        if (!inSection || !lineKey)
+        if (!inSection || !role.key)
             continue;
         if (inFirstSection)
             firstSectionEnd = i;
-        if (SameName(*lineKey, key)) {
+        if (SameName(*role.key, key)) {
             lines_[i].content = WithValue(lines_[i].content, value);
             replaced = true;
         }

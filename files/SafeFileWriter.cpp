@@ -1,10 +1,13 @@
 #include "SafeFileWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,19 +19,36 @@ namespace fs = std::filesystem;
 constexpr mode_t kNewFileMode = 0666; // narrowed by the umask, as fopen does
 constexpr mode_t kPermissionBits = 07777;
 constexpr int kTempNameAttempts = 100;
+constexpr int kMaxLinkHops = 40; // as the kernel allows when it follows links
 // Room for the dot and the random suffix within the usual 255-byte name limit.
 constexpr std::size_t kMaxTempBaseLength = 200;
 
-// The file that a write to `path` really changes: a symbolic link is
-// followed so that the link itself stays in place.
-std::string ResolveTarget(const std::string &path) {
-    struct stat linkInfo {};
-    if (::lstat(path.c_str(), &linkInfo) != 0 || !S_ISLNK(linkInfo.st_mode))
-        return path;
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) == nullptr)
-        return path;
-    return resolved;
+std::optional<std::string> LinkText(const std::string &link, off_t sizeHint) {
+    std::string text(static_cast<std::size_t>(std::max<off_t>(sizeHint, PATH_MAX)) + 1, '\0');
+    const ssize_t length = ::readlink(link.c_str(), text.data(), text.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= text.size())
+        return std::nullopt;
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+// The file that a write to `path` really changes: symbolic links are
+// followed, also to a file that does not exist yet, so that the links stay
+// in place. None for a chain of links that does not end.
+std::optional<std::string> ResolveTarget(const std::string &path) {
+    std::string current = path;
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return current;
+        const std::optional<std::string> target = LinkText(current, info.st_size);
+        if (!target)
+            return std::nullopt;
+        // A relative link is read from the folder that holds the link.
+        current = target->starts_with('/') ? *target
+                                           : (fs::path(current).parent_path() / *target).string();
+    }
+    return std::nullopt;
 }
 
 std::string RandomSuffix() {
@@ -121,7 +141,10 @@ void SyncFolderOf(const std::string &target) {
 } // namespace
 
 bool WriteFileSafely(const std::string &path, std::string_view bytes) {
-    const std::string target = ResolveTarget(path);
+    const std::optional<std::string> resolved = ResolveTarget(path);
+    if (!resolved)
+        return false;
+    const std::string &target = *resolved;
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0;
     // Renaming over a device or a folder would destroy it instead of writing
@@ -140,4 +163,8 @@ bool WriteFileSafely(const std::string &path, std::string_view bytes) {
         return false;
     SyncFolderOf(target);
     return true;
+}
+
+void IgnoreFileSizeSignal() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }

@@ -1,11 +1,10 @@
 #include "SettingsFile.h"
 
 #include "FileMessages.h"
+#include "RegularFile.h"
 
 #include <cstdint>
-#include <fstream>
 #include <span>
-#include <sys/stat.h>
 
 void WriteSettingsFile(std::ostream &out, const ChannelBank &channels) {
     out.write(kSettingsHeader.data(), kSettingsHeader.size());
@@ -33,20 +32,11 @@ SettingsReadResult ParseSettingsFile(std::string_view bytes) {
 }
 
 SettingsReadResult ReadSettingsFile(const std::string &path) {
-    // A folder opens as a stream on Linux but is no file to load.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
-        return {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open())
-        return {};
     // Only the first 1167 bytes matter, however large the file is.
-    std::string bytes(kSettingsFileSize, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad())
+    const RegularFileRead file = ReadRegularFile(path, kSettingsFileSize);
+    if (file.status != RegularFileRead::Status::Ok)
         return {};
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return ParseSettingsFile(bytes);
+    return ParseSettingsFile(file.bytes);
 }
 
 SettingsReadStatus LoadSettingsInto(const std::string &path, ChannelBank &channels) {

@@ -4,6 +4,8 @@
 // shipped ones: the user's are what they reach for, the shipped set is the
 // same for everyone, and keeping the trees apart lets neither hide the other.
 
+#include "ChannelIni.h"
+#include "FileMessages.h"
 #include "MainForm.h"
 #include "ShiftJis.h"
 #include "TemplateScan.h"
@@ -11,14 +13,31 @@
 #include <QAction>
 #include <QDir>
 #include <QMenu>
+#include <QStringDecoder>
 
 namespace {
 // Generated items follow "Add to templates" and its separator in the top
 // menu, and start at the top of a folder's sub-menu.
 constexpr int kFirstGeneratedItem = 2;
-} // namespace
 
-namespace {
+// A file name as the file system holds it: UTF-8 here, but Shift-JIS in
+// templates copied from Windows. Bytes that are no valid UTF-8 are read as
+// Shift-JIS.
+QString FromFileName(const std::string &bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text =
+        utf8.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return utf8.hasError() ? FromShiftJis(bytes) : text;
+}
+
+// The item keeps the file's path in its own bytes, so that a name that is
+// not UTF-8 still leads to its file.
+std::string TemplatePath(const QString &appDir, const QAction *item) {
+    const QByteArray hint = item->property("Hint").toByteArray();
+    const std::string relative(hint.constData(), static_cast<std::size_t>(hint.size()));
+    return relative.starts_with('/') ? relative : ToUtf8(appDir) + relative;
+}
+
 bool IsEmptyLevel(const std::vector<TemplateMenuEntry> &level) {
     return level.size() == 1 && level.front().kind == TemplateMenuEntry::Kind::Empty;
 }
@@ -33,7 +52,7 @@ void TForm1::BuildTemplateMenu(const QString &folder, QMenu *parent) {
     const std::vector<TemplateMenuEntry> own =
         ScanTemplateFolder(std::string(), ToUtf8(QDir::cleanPath(UserTemplateDir)));
     const std::vector<TemplateMenuEntry> shipped =
-        ScanTemplateFolder(ToUtf8(AppDir), ToUtf8(folder), TemplateAccess::Readable);
+        ScanTemplateFolder(ToUtf8(AppDir), ToUtf8(folder));
     if (!IsEmptyLevel(own)) {
         AddTemplateEntries(own, parent);
         if (IsEmptyLevel(shipped))
@@ -51,7 +70,7 @@ QString TForm1::TemplateFolder() const {
 
 void TForm1::AddTemplateEntries(const std::vector<TemplateMenuEntry> &entries, QMenu *parent) {
     for (const TemplateMenuEntry &entry : entries) {
-        const QString caption = PlainCaption(FromUtf8(entry.caption));
+        const QString caption = PlainCaption(FromFileName(entry.caption));
         switch (entry.kind) {
         case TemplateMenuEntry::Kind::Folder: {
             auto *folder = new QMenu(caption, parent);
@@ -63,8 +82,8 @@ void TForm1::AddTemplateEntries(const std::vector<TemplateMenuEntry> &entries, Q
         case TemplateMenuEntry::Kind::Template: {
             QAction *item = parent->addAction(caption);
             item->setObjectName(QStringLiteral("TemplateItem"));
-            item->setProperty("Hint", FromUtf8(entry.hint));
-            item->setStatusTip(FromUtf8(entry.hint));
+            item->setProperty("Hint", QByteArray::fromStdString(entry.hint));
+            item->setStatusTip(FromFileName(entry.hint));
             connect(item, &QAction::triggered, this, [this, item] { RunHandler([this, item] { MenuClick(item); }); });
             break;
         }
@@ -77,7 +96,14 @@ void TForm1::AddTemplateEntries(const std::vector<TemplateMenuEntry> &entries, Q
 
 void TForm1::MenuClick(QAction *item) {
     const int current = MidiOut->Channel;
-    LoadChannelIni(item->property("Hint").toString(), Channels[current]);
+    // A template that has gone loads as the defaults; one that is there but
+    // cannot be read (a FIFO in its place, say) leaves the channel alone.
+    TChannelData loaded = Channels[current];
+    if (!::LoadChannelIni(TemplatePath(AppDir, item), loaded)) {
+        services_.showMessage(this, FromUtf8(std::string(kCannotLoadMessage)));
+        return;
+    }
+    Channels[current] = loaded;
     ShowChannel(current);
     SendChannel(current);
 }

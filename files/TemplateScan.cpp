@@ -59,44 +59,57 @@ bool IsTemplateName(const std::string &name) {
     return dot != std::string::npos && std::string_view(name).substr(dot) == kTemplateExtension;
 }
 
-// Folders already on the way down, so that a link back up cannot loop.
+// Neither hidden nor read-only, and usable by us: the file can be opened,
+// the folder listed and entered.
+bool IsListable(const std::string &path, const struct stat &info) {
+    constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
+    if ((info.st_mode & kAnyWriteBit) == 0)
+        return false;
+    const int needed = S_ISDIR(info.st_mode) ? R_OK | X_OK : R_OK;
+    return ::access(path.c_str(), needed) == 0;
+}
+
+// Real folders, by device and inode, that the scan has listed already.
 using FolderIds = std::set<std::pair<dev_t, ino_t>>;
 
 class TemplateScanner {
   public:
-    TemplateScanner(std::string appDir, TemplateAccess access)
-        : appDir_(std::move(appDir)),
-          accessMode_(access == TemplateAccess::Writable ? W_OK : R_OK) {}
+    explicit TemplateScanner(std::string appDir) : appDir_(std::move(appDir)) {}
 
-    std::vector<TemplateMenuEntry> ScanLevel(const std::string &relativeFolder) {
-        std::vector<TemplateMenuEntry> level;
+    std::vector<TemplateMenuEntry> ScanRoot(const std::string &relativeFolder) {
+        struct stat info {};
         const std::string folder = JoinPath(appDir_, relativeFolder);
-        struct stat folderInfo {};
-        const bool entered = ::stat(folder.c_str(), &folderInfo) == 0 &&
-                             onTheWay_.insert({folderInfo.st_dev, folderInfo.st_ino}).second;
-        if (entered) {
-            for (const std::string &name : SortedNames(folder))
-                AddEntry(level, relativeFolder, name);
-            onTheWay_.erase({folderInfo.st_dev, folderInfo.st_ino});
-        }
+        if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            listed_.insert({info.st_dev, info.st_ino});
+        return ScanLevel(relativeFolder, 0);
+    }
+
+  private:
+    std::vector<TemplateMenuEntry> ScanLevel(const std::string &relativeFolder, int depth) {
+        std::vector<TemplateMenuEntry> level;
+        for (const std::string &name : SortedNames(JoinPath(appDir_, relativeFolder)))
+            AddEntry(level, relativeFolder, name, depth);
         if (level.empty())
             level.push_back(
                 {TemplateMenuEntry::Kind::Empty, std::string(kEmptyTemplateCaption), {}, {}});
         return level;
     }
 
-  private:
     void AddEntry(std::vector<TemplateMenuEntry> &level, const std::string &relativeFolder,
-                  const std::string &name) {
+                  const std::string &name, int depth) {
         const std::string relativePath = JoinPath(relativeFolder, name);
         const std::string path = JoinPath(appDir_, relativePath);
         struct stat info {};
-        if (::stat(path.c_str(), &info) != 0 || ::access(path.c_str(), accessMode_) != 0)
+        if (::stat(path.c_str(), &info) != 0 || !IsListable(path, info))
             return;
         if (S_ISDIR(info.st_mode)) {
+            if (depth >= kMaxTemplateFolderDepth ||
+                !listed_.insert({info.st_dev, info.st_ino}).second)
+                return;
             // Each folder goes in front of those found before it.
-            level.insert(level.begin(),
-                         {TemplateMenuEntry::Kind::Folder, name, {}, ScanLevel(relativePath)});
+            level.insert(
+                level.begin(),
+                {TemplateMenuEntry::Kind::Folder, name, {}, ScanLevel(relativePath, depth + 1)});
         } else if (S_ISREG(info.st_mode) && IsTemplateName(name)) {
             const std::string caption = name.substr(0, name.size() - kTemplateExtension.size());
             level.push_back({TemplateMenuEntry::Kind::Template, caption, relativePath, {}});
@@ -104,14 +117,12 @@ class TemplateScanner {
     }
 
     std::string appDir_;
-    int accessMode_;
-    FolderIds onTheWay_;
+    FolderIds listed_;
 };
 
 } // namespace
 
 std::vector<TemplateMenuEntry> ScanTemplateFolder(const std::string &appDir,
-                                                  std::string_view relativeFolder,
-                                                  TemplateAccess access) {
-    return TemplateScanner(appDir, access).ScanLevel(std::string(relativeFolder));
+                                                  std::string_view relativeFolder) {
+    return TemplateScanner(appDir).ScanRoot(std::string(relativeFolder));
 }

@@ -1,8 +1,10 @@
 #include "ConvertCommand.h"
+#include "SafeFileWriter.h"
 
 #include <iostream>
 
 int main(int argc, char *argv[]) {
+    IgnoreFileSizeSignal();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     return RunConvert(arguments, std::cout, std::cerr);
 }

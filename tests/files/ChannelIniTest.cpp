@@ -183,6 +183,67 @@ TEST_F(ChannelIniTest, FailedSaveThrowsWithThePathAndKeepsTheOldFile) {
     EXPECT_EQ(NamesIn(folder_), std::vector<std::string>{"default.ini"});
 }
 
+// Files that a text editor, a crash or another program may leave behind.
+// Whatever they hold, the values saved over them are the values read back.
+struct MalformedCase {
+    const char *what;
+    std::string text;
+};
+
+class MalformedFileTable : public ChannelIniTest,
+                           public testing::WithParamInterface<MalformedCase> {};
+
+TEST_P(MalformedFileTable, SavedValuesReadBack) {
+    const std::string path = PathOf("default.ini");
+    WriteBytes(path, GetParam().text);
+    TChannelData saved = Garbage();
+    int value = -60;
+    for (ValueField field : kValueFields)
+        saved.*field = value += 9;
+    // a second save goes over what the first one made of the file
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        SaveChannelIni(path, saved);
+        TChannelData loaded = Garbage();
+        EXPECT_TRUE(LoadChannelIni(path, loaded));
+        for (ValueField field : kValueFields)
+            EXPECT_EQ(loaded.*field, saved.*field);
+        saved.Volume += round;
+    }
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Corpus, MalformedFileTable,
+    testing::Values(
+        MalformedCase{"Empty", ""}, MalformedCase{"OpenBracketAlone", "[\n"},
+        MalformedCase{"OpenBracketAloneInOurSection", "[Volume]\n[\nVolume=1\n"},
+        MalformedCase{"OpenBracketAloneAtTheEnd", "[Effect]\nReverb=1\n["},
+        MalformedCase{"NameWithoutClose", "[Volume\nVolume=5\n"},
+        MalformedCase{"NameWithoutCloseAfterOurSection", "[Effect]\nReverb=1\n[Notes\nChorus=7\n"},
+        MalformedCase{"NameWithoutCloseBeforeOurSection", "[Notes\n[Program]\nMap=3\n"},
+        MalformedCase{"NulFirst", "\0[Volume]\nVolume=1\n"s},
+        MalformedCase{"NulAfterAHeader", "[Volume]\0\nVolume=1\n"s},
+        MalformedCase{"NulInASectionName", "[Vol\0ume]\nVolume=3\n"s},
+        MalformedCase{"NulInAKey", "[Volume]\nVol\0ume=1\n"s},
+        MalformedCase{"NulInAValue", "[Volume]\nVolume=1\0 2\n"s}, MalformedCase{"NulAlone", "\0"s},
+        MalformedCase{"NulsBetweenSections", "[Filter]\nCutoff=1\n\0\0\n[Envelope]\nDecay=2\n"s},
+        MalformedCase{"SectionTwice", "[Volume]\nVolume=1\n[Effect]\n[volume]\nVolume=2\n"},
+        MalformedCase{"KeyTwice", "[Effect]\nReverb=1\nREVERB=2\n"},
+        MalformedCase{"KeysBeforeAnySection", "Volume=1\n[Volume]\n"},
+        MalformedCase{"LoneCarriageReturns", "[Volume]\rVolume=1\r[\r"},
+        MalformedCase{"MixedLineEnds", "[Volume]\r\nVolume=1\n[Effect\rReverb=2"},
+        MalformedCase{"SignatureThenBracket", "\xEF\xBB\xBF[\nVolume=1\n"},
+        MalformedCase{"SignatureOnly", "\xEF\xBB\xBF"},
+        MalformedCase{"TextAfterTheHeader", "[Volume] Volume=9\nVolume=1"},
+        MalformedCase{"EmptyKeys", "[Volume]\n=5\n = 6\nVolume=\n"},
+        MalformedCase{"CommentedHeader", ";[Volume]\nVolume=4\n# [Effect]\n"},
+        MalformedCase{"ClosingBracketAlone", "]\n[Volume]]\nVolume=4\n"},
+        MalformedCase{"BinaryBytes", "\x01\x02\xFF\xFE=\x80\n[\x81\n"},
+        MalformedCase{"VeryLongLine", std::string(100000, 'k') + "=1\n[Volume]\n"}),
+    [](const testing::TestParamInfo<MalformedCase> &info) { return info.param.what; });
+
 // The editor underneath saving: one SetValue on a text and the text after it.
 struct EditCase {
     const char *what;

@@ -4,13 +4,16 @@
 #include "SaveAs.h"
 
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 
 namespace {
 
 using files_test::ReadBytes;
 using files_test::WorkedExampleChannels;
 using files_test::WriteBytes;
+namespace fs = std::filesystem;
 
 class ConvertTest : public files_test::ScratchFolderTest {
   protected:
@@ -152,6 +155,73 @@ TEST_F(ConvertTest, MmlWithAnUnusableTrackNameIsWrittenWithAWarning) {
 
     EXPECT_EQ(Run({"named.nn", "named.mid"}), kConvertOk);
     EXPECT_EQ(err_.str(), ""); // track names mean nothing to a .mid
+}
+
+// The program started as a shell starts it, after `setup` (shell commands).
+struct HostileStartCase {
+    const char *what;
+    const char *setup;
+    const char *input;
+    const char *output;
+    const char *message;
+};
+
+class HostileStartTable : public ConvertTest,
+                          public testing::WithParamInterface<HostileStartCase> {};
+
+TEST_P(HostileStartTable, ProgramFailsWithItsOwnMessageAndLeavesNothing) {
+    ASSERT_EQ(::mkfifo(PathOf("pipe.nn").c_str(), 0644), 0);
+    const auto before = NamesIn(folder_);
+    // `timeout` ends a program that waits on the FIFO; it would exit with 124.
+    const std::string command = std::string(GetParam().setup) + "; exec timeout 10 " +
+                                SONVARA_CONVERT_EXE + " " + PathOf(GetParam().input) + " " +
+                                PathOf(GetParam().output) + " 2>" + PathOf("err");
+    const int status = std::system(("/bin/sh -c '" + command + "'").c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(status), kConvertFailed);
+    EXPECT_EQ(ReadBytes(PathOf("err")), "sonvara-convert: " + PathOf(GetParam().message) + "\n");
+    fs::remove(PathOf("err"));
+    EXPECT_EQ(NamesIn(folder_), before);
+    EXPECT_EQ(ReadBytes(PathOf("kept.mid")), "old output");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, HostileStartTable,
+    testing::Values(HostileStartCase{"InputIsAFifo", "true", "pipe.nn", "out.mid",
+                                     "pipe.nn: ロードできません"},
+                    // 512-byte blocks: the 2186-byte file cannot be written whole
+                    HostileStartCase{"FileSizeLimit", "trap - XFSZ; ulimit -f 1", "song.nn",
+                                     "kept.mid", "kept.mid: セーブできません"}),
+    [](const testing::TestParamInfo<HostileStartCase> &info) { return info.param.what; });
+
+// The window's program cannot be driven from here; it must at least have
+// set the signal aside by the time it runs.
+TEST(SonvaraProgram, IgnoresTheFileSizeSignal) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, STDOUT_FILENO);
+        ::dup2(quiet, STDERR_FILENO);
+        ::execl(SONVARA_EXE, SONVARA_EXE, static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(child, 0);
+    const std::string status = "/proc/" + std::to_string(child) + "/status";
+    const auto ignored = [&] {
+        std::ifstream in(status);
+        for (std::string line; std::getline(in, line);)
+            if (line.starts_with("SigIgn:"))
+                return (std::stoull(line.substr(7), nullptr, 16) >> (SIGXFSZ - 1) & 1) != 0;
+        return false;
+    };
+    bool seen = false;
+    for (int wait = 0; wait < 400 && !(seen = ignored()); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_TRUE(seen);
 }
 
 } // namespace

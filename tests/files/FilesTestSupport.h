@@ -8,11 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -90,6 +94,25 @@ class ScopedFileSizeLimit {
     rlimit saved_{};
     void (*previousHandler_)(int) = SIG_DFL;
 };
+
+// Runs `read` on a thread, for a reader that has been handed a FIFO that no
+// one writes. A reader that is still waiting for a writer after a few seconds
+// is let go (a writer opens and closes at once, which reads as an empty
+// file) and nothing is returned, so that the test fails instead of hanging.
+template <typename Read>
+auto WithoutWaitingOnTheFifo(const std::string &fifo, Read read)
+    -> std::optional<decltype(read())> {
+    auto result = std::async(std::launch::async, read);
+    if (result.wait_for(std::chrono::seconds(3)) == std::future_status::ready)
+        return result.get();
+    while (result.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    result.get();
+    return std::nullopt;
+}
 
 // Channel 1 "0A" at the start-up values and channel 3 "0C" with the values
 // of the worked export example; the others are unnamed at the defaults.

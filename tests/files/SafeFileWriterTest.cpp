@@ -48,6 +48,56 @@ TEST_F(SafeFileWriterTest, LinkIsWrittenThroughAndStaysALink) {
     EXPECT_EQ(ReadBytes(PathOf("real/default.ini")), "new");
 }
 
+// Links made in the scratch folder, the name written to, and the file that
+// must then hold the bytes; links stay links. No file: the write must fail.
+// A target starting with "@/" is a full path into the scratch folder.
+struct LinkCase {
+    const char *what;
+    std::vector<std::pair<const char *, const char *>> links; // name, target
+    const char *written;
+    const char *holder;
+};
+
+class LinkTable : public SafeFileWriterTest, public testing::WithParamInterface<LinkCase> {};
+
+TEST_P(LinkTable, WritesTheTargetAndKeepsTheLinks) {
+    fs::create_directories(PathOf("real"));
+    fs::create_directories(PathOf("sub"));
+    for (const auto &[name, target] : GetParam().links) {
+        const std::string text = target;
+        fs::create_symlink(text.starts_with("@/") ? PathOf(text.substr(2)) : text, PathOf(name));
+    }
+    const bool holder = GetParam().holder != nullptr;
+    EXPECT_EQ(WriteFileSafely(PathOf(GetParam().written), "new"), holder);
+    if (holder) {
+        EXPECT_EQ(ReadBytes(PathOf(GetParam().holder)), "new");
+    }
+    for (const auto &[name, target] : GetParam().links)
+        EXPECT_TRUE(fs::is_symlink(PathOf(name))) << name;
+    EXPECT_EQ(NamesIn(folder_ / "real"),
+              holder ? std::vector<std::string>{"x.ini"} : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkTable,
+    testing::Values(
+        LinkCase{"TargetNotThereYet", {{"default.ini", "real/x.ini"}}, "default.ini", "real/x.ini"},
+        LinkCase{"FullPathTarget", {{"default.ini", "@/real/x.ini"}}, "default.ini", "real/x.ini"},
+        LinkCase{"ChainOfLinks",
+                 {{"default.ini", "sub/hop"}, {"sub/hop", "../real/x.ini"}},
+                 "default.ini",
+                 "real/x.ini"},
+        LinkCase{"RelativeToTheLinksOwnFolder",
+                 {{"sub/t.ini", "../real/x.ini"}},
+                 "sub/t.ini",
+                 "real/x.ini"},
+        LinkCase{"TargetFolderMissing", {{"default.ini", "gone/x.ini"}}, "default.ini", nullptr},
+        LinkCase{"Loop",
+                 {{"default.ini", "sub/b"}, {"sub/b", "../default.ini"}},
+                 "default.ini",
+                 nullptr}),
+    [](const testing::TestParamInfo<LinkCase> &info) { return info.param.what; });
+
 // Each case prepares the folder, names the target, and the write must fail
 // leaving the folder exactly as it was.
 struct RefusedWrite {

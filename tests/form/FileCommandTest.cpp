@@ -9,11 +9,15 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -44,6 +48,10 @@ class FileCommandTest : public QObject {
     void choosingATemplateLoadsShowsAndSendsIt();
     void addingATemplateSavesItAndRebuildsTheMenu();
     void addingATemplateOutsideTheFolderWritesItUnlisted();
+    void shiftJisNamedTemplatesShowTheirCaptionsAndLoad();
+    void templateThatIsNoLongerAFileIsRefused();
+    void openRefusesAFifoAtOnce();
+    void openDialogsAllFilesEntryShowsNamesWithoutADot();
     void helpOpensThePageOrSaysItIsMissing();
     void aboutShowsTheBox();
 
@@ -293,6 +301,109 @@ void FileCommandTest::addingATemplateOutsideTheFolderWritesItUnlisted() {
     QVERIFY(QFile::exists(beside));
     QCOMPARE(Captions(form->T1), (QStringList{"ﾃﾝﾌﾟﾚｰﾄに追加(&A)...", "-", "(なし)"}));
     QVERIFY(harness->errors.isEmpty());
+}
+
+void FileCommandTest::shiftJisNamedTemplatesShowTheirCaptionsAndLoad() {
+    // Names as a Windows copy leaves them: Shift-JIS bytes, no UTF-8.
+    const std::string folder =
+        QFile::encodeName(harness->AppDir()).toStdString() + "data/template/";
+    const std::string bass = folder + "\x83\x78\x81\x5B\x83\x58"; // ベース
+    const std::string strings =
+        folder + "\x83\x58\x83\x67\x83\x8A\x83\x93\x83\x4F\x83\x58.ini"; // ストリングス
+    // QTemporaryDir cannot remove names that are not UTF-8.
+    const std::shared_ptr<void> removeThem(nullptr, [&](void *) {
+        std::filesystem::remove_all(bass);
+        std::filesystem::remove(strings);
+    });
+    QVERIFY(std::filesystem::create_directories(bass));
+    std::ofstream(bass + "/\x8C\xB7.ini") << "[Volume]\nVolume=66\n"; // 弦
+    std::ofstream(strings) << "[Volume]\nVolume=77\n";
+    harness->WriteFile(QStringLiteral("data/template/ピアノ.ini"), "[Volume]\nVolume=88\n");
+    harness->form.reset();
+    form = &harness->Start();
+
+    QCOMPARE(Captions(form->T1),
+             (QStringList{"ﾃﾝﾌﾟﾚｰﾄに追加(&A)...", "-", "ベース", "ストリングス", "ピアノ"}));
+    QMenu *inner = ItemCaptioned(form->T1, QStringLiteral("ベース"))->menu();
+    QCOMPARE(Captions(inner), QStringList{"弦"});
+    const std::pair<QAction *, int> choices[] = {
+        {ItemCaptioned(form->T1, QStringLiteral("ストリングス")), 77},
+        {inner->actions().first(), 66},
+        {ItemCaptioned(form->T1, QStringLiteral("ピアノ")), 88}};
+    for (const auto &[item, volume] : choices) {
+        item->trigger();
+        QCOMPARE(form->Channels[0].Volume, volume);
+        QCOMPARE(harness->Edit(14)->text(), QString::number(volume));
+    }
+    QVERIFY(harness->messages.isEmpty());
+}
+
+void FileCommandTest::templateThatIsNoLongerAFileIsRefused() {
+    harness->WriteFile(QStringLiteral("data/template/quiet.ini"), kVolumeOnly);
+    harness->form.reset();
+    form = &harness->Start();
+    harness->RemoveFile(QStringLiteral("data/template/quiet.ini"));
+    FifoReleaser pipe(harness->AppDir() + QStringLiteral("data/template/quiet.ini"));
+    QVERIFY(pipe.Created());
+    form->Channels[0].Volume = 55;
+    harness->ClearTraffic();
+
+    ItemCaptioned(form->T1, QStringLiteral("quiet"))->trigger();
+
+    QVERIFY(!pipe.Released());
+    QCOMPARE(harness->messages, QStringList{QStringLiteral("ロードできません")});
+    QCOMPARE(form->Channels[0].Volume, 55);
+    QVERIFY(harness->Sent().isEmpty());
+}
+
+void FileCommandTest::openRefusesAFifoAtOnce() {
+    const QString path = harness->AppDir() + QStringLiteral("pipe.nn");
+    FifoReleaser pipe(path);
+    QVERIFY(pipe.Created());
+    const ChannelBank before = form->Channels;
+    harness->AnswerDialog(path);
+    harness->Trigger("Open1");
+    QVERIFY(!pipe.Released());
+    QCOMPARE(harness->messages, QStringList{QStringLiteral("ロードできません")});
+    QVERIFY(harness->Sent().isEmpty());
+    for (int index = 0; index < kChannelCount; ++index)
+        QCOMPARE(RecordToBytes(form->Channels[index]), RecordToBytes(before[index]));
+}
+
+void FileCommandTest::openDialogsAllFilesEntryShowsNamesWithoutADot() {
+    QTemporaryDir songs;
+    for (const char *name : {"README", "song.nn", "notes.txt"})
+        QVERIFY(QFile(songs.filePath(QString::fromLatin1(name))).open(QIODevice::WriteOnly));
+    FileDialogState state = form->OpenDialog1;
+    state.initialDir = songs.path();
+    state.filterIndex = 2;
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    PrepareFileDialog(dialog, state, false);
+    auto *model = dialog.findChild<QFileSystemModel *>();
+    QVERIFY(model);
+    dialog.show();
+    const auto listed = [&](const char *name) {
+        return model->index(songs.filePath(QString::fromLatin1(name))).isValid();
+    };
+    // The list is filled by a thread of its own, which a busy machine slows.
+    constexpr int kListed = 20000;
+    QTRY_VERIFY_WITH_TIMEOUT(listed("README") && listed("song.nn") && listed("notes.txt"), kListed);
+
+    // The user picks the settings entry, then all files again.
+    auto *types = dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    QVERIFY(types);
+    const auto choose = [&](int index) {
+        types->setCurrentIndex(index);
+        emit types->activated(index);
+        emit types->textActivated(types->itemText(index));
+    };
+    choose(0);
+    QCOMPARE(types->currentText(), QStringLiteral("設定ﾌｧｲﾙ(*.nn)"));
+    QTRY_VERIFY_WITH_TIMEOUT(listed("song.nn") && !listed("README") && !listed("notes.txt"), kListed);
+    choose(1);
+    QCOMPARE(types->currentText(), QStringLiteral("全てのﾌｧｲﾙ(*.*)"));
+    QTRY_VERIFY_WITH_TIMEOUT(listed("README") && listed("notes.txt"), kListed);
 }
 
 void FileCommandTest::helpOpensThePageOrSaysItIsMissing() {

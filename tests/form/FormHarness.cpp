@@ -9,6 +9,10 @@
 #include <QMenu>
 #include <QSlider>
 #include <QTest>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 FormHarness::FormHarness(std::vector<std::string> devices) : platform(std::move(devices)) {}
 
@@ -99,4 +103,36 @@ QAction *ItemCaptioned(const QMenu *menu, const QString &caption) {
         if (item->text() == caption)
             return item;
     return nullptr;
+}
+
+FifoReleaser::FifoReleaser(const QString &path) : path_(QFile::encodeName(path)) {
+    QDir().mkpath(QFileInfo(path).path());
+    created_ = ::mkfifo(path_.constData(), 0644) == 0;
+    watcher_ = std::thread([this] { Watch(); });
+}
+
+FifoReleaser::~FifoReleaser() {
+    Released();
+}
+
+bool FifoReleaser::Released() {
+    done_ = true;
+    if (watcher_.joinable())
+        watcher_.join();
+    return released_;
+}
+
+void FifoReleaser::Watch() {
+    using namespace std::chrono_literals;
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (!done_ && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    while (!done_) {
+        const int writer = ::open(path_.constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) {
+            ::close(writer);
+            released_ = true;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
 }

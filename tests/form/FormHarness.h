@@ -7,10 +7,13 @@
 
 #include <QStringList>
 #include <QTemporaryDir>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include <thread>
 
 class QAction;
 class QLineEdit;
@@ -60,6 +63,31 @@ struct FormHarness {
 // A menu's items as captions, a separator as "-".
 QStringList Captions(const QMenu *menu);
 QAction *ItemCaptioned(const QMenu *menu, const QString &caption);
+
+// A FIFO that the window is handed where a file should be. A reader that is
+// still waiting for a writer after a few seconds is let go (a writer opens
+// and closes, which reads as an empty file), so that a test fails instead of
+// hanging; Released() then says so.
+class FifoReleaser {
+  public:
+    explicit FifoReleaser(const QString &path);
+    ~FifoReleaser();
+    FifoReleaser(const FifoReleaser &) = delete;
+    FifoReleaser &operator=(const FifoReleaser &) = delete;
+
+    bool Created() const { return created_; }
+    // Stops watching; true when a reader had to be let go.
+    bool Released();
+
+  private:
+    void Watch();
+
+    QByteArray path_;
+    bool created_ = false;
+    std::atomic<bool> done_{false};
+    std::atomic<bool> released_{false};
+    std::thread watcher_;
+};
 
 // The GS Reset as the recorder writes it.
 inline const QString kGsResetText = QStringLiteral("F0 41 10 42 12 40 00 7F 00 41 F7");

@@ -6,6 +6,7 @@
 #include "ShiftJis.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -60,6 +61,8 @@ class ProgramTest : public QObject {
     void variationMenuBreaksIntoColumns();
     void mapMenuColumnsCountSeparators();
     void badMapLineStopsTheMenuAndStartup();
+    void catalogueThatIsNoFileShowsAnEmptyBoxAndGoesOn_data();
+    void catalogueThatIsNoFileShowsAnEmptyBoxAndGoesOn();
     void missingCatalogueShowsAnEmptyBoxAndGoesOn();
 };
 
@@ -340,6 +343,33 @@ void ProgramTest::missingCatalogueShowsAnEmptyBoxAndGoesOn() {
     QCOMPARE(harness.messages, QStringList{QString()});
     QVERIFY(form.ToneList.empty());
     QCOMPARE(form.PopupMenu1->Count(), 0);
+    QCOMPARE(harness.Sent(), QStringList{kGsResetText});
+}
+
+void ProgramTest::catalogueThatIsNoFileShowsAnEmptyBoxAndGoesOn_data() {
+    QTest::addColumn<bool>("fifo");
+    QTest::newRow("folder") << false;
+    QTest::newRow("FIFO") << true;
+}
+
+void ProgramTest::catalogueThatIsNoFileShowsAnEmptyBoxAndGoesOn() {
+    QFETCH(bool, fifo);
+    FormHarness harness;
+    harness.CopyShippedData();
+    const QString catalogue = QStringLiteral("data/tones.dat");
+    harness.RemoveFile(catalogue);
+    std::unique_ptr<FifoReleaser> pipe;
+    if (fifo) {
+        pipe = std::make_unique<FifoReleaser>(harness.AppDir() + catalogue);
+        QVERIFY(pipe->Created());
+    } else {
+        QVERIFY(QDir(harness.AppDir()).mkpath(catalogue));
+    }
+    TForm1 &form = harness.Start();
+    QVERIFY(!pipe || !pipe->Released());
+    QCOMPARE(harness.errors, QStringList{});
+    QCOMPARE(harness.messages, QStringList{QString()});
+    QVERIFY(form.ToneList.empty());
     QCOMPARE(harness.Sent(), QStringList{kGsResetText});
 }
 
