@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the fuzz targets one after the other, each for SECONDS (20 unless
 # given), starting from its seeds in corpus/<target>. New inputs go to a
-# scratch folder, so the seeds in the sources stay as they are; a finding
-# stops the run and leaves the input that shows it in BUILD/fuzz-findings.
+# scratch folder, so the seeds in the sources stay as they are. A finding
+# ends that target and leaves the input that shows it in BUILD/fuzz-findings;
+# the other targets still run, and the script fails at the end.
 #
 #   tests/fuzz/run-fuzzers.sh BUILD [SECONDS] [TARGET...]
 #
@@ -25,6 +26,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 findings=$build/fuzz-findings
 mkdir -p "$findings"
+failed=()
 
 for target in "${targets[@]}"; do
   echo "== ${target}_fuzzer for ${seconds} s"
@@ -35,7 +37,13 @@ for target in "${targets[@]}"; do
       "$work/$target" "$here/corpus/$target" >"$log" 2>&1; then
     grep -v -E '^#[0-9]+' "$log" >&2
     echo "${target}_fuzzer found a fault; the input is in $findings" >&2
-    exit 1
+    failed+=("$target")
+    continue
   fi
   grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$log"
 done
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "Findings in: ${failed[*]}" >&2
+  exit 1
+fi
