@@ -24,6 +24,9 @@ fi
 [ -w /dev/shm ] && export TMPDIR=/dev/shm
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A target stopped by a finding cannot clean up its scratch folder; here the
+# trap above removes it.
+export TMPDIR=$work
 findings=$build/fuzz-findings
 mkdir -p "$findings"
 failed=()
