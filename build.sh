@@ -17,7 +17,8 @@ packages=(
   libgtest-dev libbenchmark-dev
   fonts-ipafont-gothic
 )
-test_packages=(jackd2 python3 python3-mido desktop-file-utils appstream shared-mime-info xvfb xdotool)
+test_packages=(jackd2 python3 python3-mido desktop-file-utils appstream shared-mime-info xvfb xdotool
+  clang libclang-rt-14-dev)
 package_packages=(dpkg-dev file)
 
 install_missing() {
@@ -31,6 +32,19 @@ install_missing() {
   echo "Installing: ${missing[*]}"
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# The whole suite again with AddressSanitizer and UBSan, then each fuzz target
+# for a short while (where clang is installed), each build in its own folder.
+test_hardened() {
+  cmake -S "$here" -B "$build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONVARA_SANITIZE=ON
+  cmake --build "$build-asan" -j "$(nproc)"
+  (cd "$build-asan" && ctest --output-on-failure -j "$(nproc)")
+  command -v clang++ >/dev/null || return 0
+  cmake -S "$here" -B "$build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ -DSONVARA_FUZZ=ON
+  cmake --build "$build-fuzz" -j "$(nproc)" --target fuzz
+  "$here/tests/fuzz/run-fuzzers.sh" "$build-fuzz" 20
 }
 
 case "$mode" in
@@ -58,5 +72,8 @@ cmake --build "$build" -j "$(nproc)"
 
 case "$mode" in
   run) exec "$build/Sonvara/sonvara" ;;
-  test) cd "$build" && ctest --output-on-failure -j "$(nproc)" ;;
+  test)
+    (cd "$build" && ctest --output-on-failure -j "$(nproc)")
+    test_hardened
+    ;;
 esac
