@@ -13,7 +13,6 @@ packages=(
   qt6-base-dev libgl-dev
   librtmidi-dev libasound2-dev libjack-jackd2-dev
   libfluidsynth-dev libsdl2-dev timgm6mb-soundfont fluid-soundfont-gm fluid-soundfont-gs
-  libsimpleini-dev libicu-dev
   libgtest-dev libbenchmark-dev
   fonts-ipafont-gothic
 )
