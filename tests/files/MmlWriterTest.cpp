@@ -182,11 +182,14 @@ TEST(MmlWriter, SetsTheModuleUpAsTheMidiFileDoesWhateverTheRecordHolds) {
     channels.fill(DefaultChannelValues());
     TChannelData &r = channels[0];
     SetTrackName(r, "X");
-    int seed = 1;
+    int sign = 1;
+    int size = 130;
     for (int *field : {&r.Volume, &r.Expression, &r.Variation, &r.Map, &r.Program, &r.Reverb,
                        &r.Chorus, &r.VibRate, &r.VibDepth, &r.VibDelay, &r.Cutoff, &r.Resonance,
-                       &r.Attack, &r.Decay, &r.Release})
-        *field = (seed *= -7) * 13; // far outside on both sides, alternating
+                       &r.Attack, &r.Decay, &r.Release}) {
+        *field = (sign = -sign) * size; // far outside on both sides, alternating
+        size *= 3;
+    }
     r.Program = -1;
     EXPECT_EQ(MmlNumbers(channels), MidiFileNumbers(channels, 0));
 }
