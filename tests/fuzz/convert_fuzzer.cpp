@@ -6,6 +6,7 @@
 #include "ConvertCommand.h"
 #include "FileMessages.h"
 #include "FuzzSupport.h"
+#include "MmlWriter.h"
 #include "SaveAs.h"
 #include "SettingsFile.h"
 #include "SmfWriter.h"
@@ -62,6 +63,19 @@ void RequireWellFormedSmf(std::string_view smf) {
     fuzz::Require(tracks == 17, "a conductor track and one track per channel");
 }
 
+// What the converter says besides writing the file: the track names that
+// MML2MID cannot use, one line each; nothing for the other types.
+std::string ExpectedWarnings(SaveAsKind kind, const ChannelBank &channels,
+                             const std::string &output) {
+    if (kind != SaveAsKind::Mml)
+        return {};
+    std::istringstream lines(MmlTrackNameWarning(FindMmlTrackNameProblems(channels)));
+    std::string expected;
+    for (std::string line; std::getline(lines, line);)
+        expected += "sonvara-convert: " + output + ": warning: " + line + "\n";
+    return expected;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
@@ -84,7 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             fuzz::Require(!std::filesystem::exists(output), "a refused input leaves no output");
             continue;
         }
-        fuzz::Require(status == kConvertOk && err.str().empty(), "a file that Open takes converts");
+        fuzz::Require(status == kConvertOk, "a file that Open takes converts");
+        fuzz::Require(err.str() == ExpectedWarnings(type.kind, expected.channels, output.string()),
+                      "only MML warns, and only of its track names");
         const std::string written = fuzz::ReadFile(output);
         fuzz::Require(written == SaveAsBytes(type.kind, expected.channels),
                       "the converter writes what Save As writes");
