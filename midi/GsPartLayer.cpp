@@ -1,5 +1,6 @@
 #include "GsPartLayer.h"
 
+#include "MidiOutDevice.h"
 #include "SystemMessages.h"
 #include "WireChecks.h"
 
@@ -7,23 +8,6 @@
 
 namespace {
 constexpr int kDrumChannel = 9;
-constexpr int kMaxData = 127;
-
-enum Controller : int {
-    kBankSelect = 0,
-    kModulation = 1,
-    kDataEntry = 6,
-    kBankSelectLsb = 32,
-    kNrpnLsb = 98,
-    kNrpnMsb = 99,
-    kRpnLsb = 100,
-    kRpnMsb = 101,
-    kResetAllControllers = 121,
-};
-
-bool IsData(int value) {
-    return value >= 0 && value <= kMaxData;
-}
 
 template <std::size_t N>
 bool Matches(std::span<const std::uint8_t> sysex, const std::array<std::uint8_t, N> &message) {
@@ -45,8 +29,8 @@ void GsPartLayer::SoundFontLoaded() {
 }
 
 bool GsPartLayer::Intercept(int kind, int channel, int data1, int data2) {
-    if (channel < 0 || channel >= static_cast<int>(parts_.size()) || !IsData(data1) ||
-        !IsData(data2))
+    if (channel < 0 || channel >= static_cast<int>(parts_.size()) || !midi::IsDataByte(data1) ||
+        !midi::IsDataByte(data2))
         return false;
     switch (kind) {
     case wire::kControlChange:
@@ -63,37 +47,37 @@ bool GsPartLayer::Intercept(int kind, int channel, int data1, int data2) {
 bool GsPartLayer::ControlChange(int channel, int controller, int value) {
     Part &part = parts_[channel];
     switch (controller) {
-    case kBankSelect:
+    case midi::kCcBankMsb:
         // Takes effect with the next program change, as on a module.
         part.variation = value;
         return true;
-    case kBankSelectLsb:
+    case midi::kCcBankLsb:
         // The map picks among a module's generations of the same tones; a
         // soundfont has only one, so any map plays the variation asked for.
         return true;
-    case kModulation:
+    case midi::kCcModulation:
         part.modulation = value;
         SendModulation(channel);
         return true;
-    case kNrpnMsb:
+    case midi::kCcNrpnMsb:
         part.nrpnMsb = value;
         part.nrpnSelected = true;
         return false;
-    case kNrpnLsb:
+    case midi::kCcNrpnLsb:
         part.nrpnLsb = value;
         part.nrpnSelected = true;
         return false;
-    case kRpnMsb:
-    case kRpnLsb:
+    case midi::kCcRpnMsb:
+    case midi::kCcRpnLsb:
         part.nrpnSelected = false;
         return false;
-    case kDataEntry:
+    case midi::kCcDataEntry:
         // Other NRPNs (the soundfont's own, MSB 120) and RPNs are FluidSynth's.
         if (!part.nrpnSelected || part.nrpnMsb != kGsPartNrpnMsb)
             return false;
         DataEntry(channel, value);
         return true;
-    case kResetAllControllers:
+    case midi::kCcResetAllControllers:
         part.nrpnSelected = false;
         part.nrpnMsb = part.nrpnLsb = kUnset;
         part.modulation = 0;
@@ -129,7 +113,7 @@ void GsPartLayer::SendModulation(int channel) {
                                     [](const auto &p) { return p.nrpnLsb == kVibratoDepthLsb; });
     const int value = part.values[static_cast<std::size_t>(depth - kGsPartParameters.begin())];
     const int scaled = part.modulation * std::min(value, kGsNeutral) / kGsNeutral;
-    fluid_synth_cc(synth_, channel, kModulation, scaled);
+    fluid_synth_cc(synth_, channel, midi::kCcModulation, scaled);
 }
 
 void GsPartLayer::SelectTone(int channel) {

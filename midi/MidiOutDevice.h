@@ -18,6 +18,7 @@ constexpr int kNoteOn = 0x90;
 constexpr int kControlChange = 0xB0;
 constexpr int kProgramChange = 0xC0;
 constexpr int kCcBankMsb = 0;
+constexpr int kCcModulation = 1;
 constexpr int kCcDataEntry = 6;
 constexpr int kCcVolume = 7;
 constexpr int kCcExpression = 11;
@@ -26,6 +27,9 @@ constexpr int kCcReverb = 91;
 constexpr int kCcChorus = 93;
 constexpr int kCcNrpnLsb = 98;
 constexpr int kCcNrpnMsb = 99;
+constexpr int kCcRpnLsb = 100;
+constexpr int kCcRpnMsb = 101;
+constexpr int kCcResetAllControllers = 121;
 constexpr int kDataMax = 127;
 
 // A value for a data byte: values outside 0..127 would read as status bytes
