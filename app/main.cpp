@@ -1,9 +1,9 @@
-#include "AboutForm.h"
-#include "CommandLine.h"
-#include "MainForm.h"
-#include "ProgramFolders.h"
-#include "SafeFileWriter.h"
-#include "SystemMidiPlatform.h"
+#include "ui/form/AboutForm.h"
+#include "core/CommandLine.h"
+#include "ui/form/MainForm.h"
+#include "core/ProgramFolders.h"
+#include "files/SafeFileWriter.h"
+#include "midi/system/SystemMidiPlatform.h"
 
 #include <QApplication>
 #include <QFont>

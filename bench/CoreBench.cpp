@@ -1,11 +1,11 @@
 // The core's share of what a user waits on.
 
-#include "ChannelTransmit.h"
-#include "LineList.h"
-#include "RecordingMidiPlatform.h"
-#include "SaveAs.h"
-#include "SettingsFile.h"
-#include "ToneCatalogue.h"
+#include "gs/ChannelTransmit.h"
+#include "core/LineList.h"
+#include "tests/support/RecordingMidiPlatform.h"
+#include "files/SaveAs.h"
+#include "files/SettingsFile.h"
+#include "catalogue/ToneCatalogue.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,13 +5,13 @@
 // Run by hand: build/bench/synth_bench [--repeat N]. Uses the display in
 // DISPLAY when there is one, else Qt's offscreen platform.
 
-#include "BuiltinSynth.h"
-#include "JackListener.h"
-#include "JackServer.h"
-#include "MainForm.h"
-#include "QuietServices.h"
-#include "SoundFontFiles.h"
-#include "SystemMidiPlatform.h"
+#include "synth/BuiltinSynth.h"
+#include "tests/support/JackListener.h"
+#include "tests/support/JackServer.h"
+#include "ui/form/MainForm.h"
+#include "tests/support/QuietServices.h"
+#include "synth/SoundFontFiles.h"
+#include "midi/system/SystemMidiPlatform.h"
 
 #include <QApplication>
 #include <QMainWindow>

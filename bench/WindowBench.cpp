@@ -2,9 +2,9 @@
 // Program group (list file, list control, variation menu) and transmits;
 // switching channel shows a whole record.
 
-#include "MainForm.h"
-#include "QuietServices.h"
-#include "RecordingMidiPlatform.h"
+#include "ui/form/MainForm.h"
+#include "tests/support/QuietServices.h"
+#include "tests/support/RecordingMidiPlatform.h"
 
 #include <QApplication>
 #include <QComboBox>

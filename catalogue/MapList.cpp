@@ -1,6 +1,6 @@
-#include "MapList.h"
+#include "catalogue/MapList.h"
 
-#include "Conversion.h"
+#include "core/Conversion.h"
 
 namespace {
 constexpr int kNumberWidth = 3;

@@ -1,6 +1,6 @@
-#include "ProgramList.h"
+#include "catalogue/ProgramList.h"
 
-#include "Conversion.h"
+#include "core/Conversion.h"
 
 #include <sys/stat.h>
 

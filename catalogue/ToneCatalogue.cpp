@@ -1,6 +1,6 @@
-#include "ToneCatalogue.h"
+#include "catalogue/ToneCatalogue.h"
 
-#include "RegularFile.h"
+#include "core/RegularFile.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,10 +1,10 @@
-#include "ChannelIni.h"
+#include "files/ChannelIni.h"
 
-#include "AppErrors.h"
-#include "Conversion.h"
-#include "IniEditor.h"
-#include "RegularFile.h"
-#include "SafeFileWriter.h"
+#include "core/AppErrors.h"
+#include "core/Conversion.h"
+#include "files/IniEditor.h"
+#include "core/RegularFile.h"
+#include "files/SafeFileWriter.h"
 
 #include <optional>
 

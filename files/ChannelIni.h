@@ -2,7 +2,7 @@
 // One channel's fifteen numbers in an INI file: "default.ini" and the
 // templates. The track name is never stored there.
 
-#include "ChannelData.h"
+#include "gs/ChannelData.h"
 
 #include <array>
 #include <string>

@@ -1,8 +1,8 @@
-#include "ConvertCommand.h"
+#include "files/ConvertCommand.h"
 
-#include "FileMessages.h"
-#include "SaveAs.h"
-#include "SettingsFile.h"
+#include "files/FileMessages.h"
+#include "files/SaveAs.h"
+#include "files/SettingsFile.h"
 
 #include <algorithm>
 #include <optional>

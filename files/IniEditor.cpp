@@ -1,4 +1,4 @@
-#include "IniEditor.h"
+#include "files/IniEditor.h"
 
 #include <algorithm>
 #include <optional>

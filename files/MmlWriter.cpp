@@ -1,6 +1,6 @@
-#include "MmlWriter.h"
+#include "files/MmlWriter.h"
 
-#include "FileMessages.h"
+#include "files/FileMessages.h"
 
 #include <algorithm>
 #include <cstdarg>

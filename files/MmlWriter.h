@@ -2,7 +2,7 @@
 // The sixteen channels as MML2MID source text: one set-up line per named
 // channel, then its vibrato, filter and envelope offsets as NRPN commands.
 
-#include "ChannelData.h"
+#include "gs/ChannelData.h"
 
 #include <ostream>
 #include <string>

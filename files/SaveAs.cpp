@@ -1,9 +1,9 @@
-#include "SaveAs.h"
+#include "files/SaveAs.h"
 
-#include "MmlWriter.h"
-#include "SafeFileWriter.h"
-#include "SettingsFile.h"
-#include "SmfWriter.h"
+#include "files/MmlWriter.h"
+#include "files/SafeFileWriter.h"
+#include "files/SettingsFile.h"
+#include "files/SmfWriter.h"
 
 #include <sstream>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Save As: the three kinds of file that the sixteen channels are written as.
 
-#include "ChannelData.h"
+#include "gs/ChannelData.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
-#include "SettingsFile.h"
+#include "files/SettingsFile.h"
 
-#include "FileMessages.h"
-#include "RegularFile.h"
+#include "files/FileMessages.h"
+#include "core/RegularFile.h"
 
 #include <cstdint>
 #include <span>

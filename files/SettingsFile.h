@@ -2,7 +2,7 @@
 // The settings file (".nn"): a 15-byte header and the sixteen channel
 // records byte for byte, 1167 bytes in all.
 
-#include "ChannelData.h"
+#include "gs/ChannelData.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "SmfWriter.h"
+#include "files/SmfWriter.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // The sixteen channels as a Standard MIDI File of format 1: an empty
 // conductor track and one set-up track per channel, every event at time 0.
 
-#include "ChannelData.h"
+#include "gs/ChannelData.h"
 
 #include <cstddef>
 #include <ostream>

@@ -1,4 +1,4 @@
-#include "MidiOutDevice.h"
+#include "midi/MidiOutDevice.h"
 
 CMidiOutDevice::CMidiOutDevice(MidiPlatform &platform)
     : NumDevs(platform.DeviceCount()), platform_(platform) {}

@@ -2,7 +2,7 @@
 // The program's only way to the MIDI output: one port at a time, the channel
 // that every channel message goes to, and the packing of channel messages.
 
-#include "MidiPlatform.h"
+#include "midi/MidiPlatform.h"
 
 #include <cstdint>
 #include <functional>

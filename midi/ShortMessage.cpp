@@ -1,4 +1,4 @@
-#include "MidiPlatform.h"
+#include "midi/MidiPlatform.h"
 
 std::vector<std::uint8_t> ShortMessageBytes(std::uint32_t message) {
     const auto status = static_cast<std::uint8_t>(message & 0xFF);

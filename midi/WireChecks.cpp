@@ -1,4 +1,4 @@
-#include "WireChecks.h"
+#include "midi/WireChecks.h"
 
 #include <algorithm>
 

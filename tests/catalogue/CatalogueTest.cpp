@@ -1,8 +1,8 @@
-#include "AppErrors.h"
-#include "MapList.h"
-#include "MenuColumns.h"
-#include "ProgramList.h"
-#include "ToneCatalogue.h"
+#include "core/AppErrors.h"
+#include "catalogue/MapList.h"
+#include "ui/widgets/MenuColumns.h"
+#include "catalogue/ProgramList.h"
+#include "catalogue/ToneCatalogue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ChannelData.h"
+#include "gs/ChannelData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // What a whole channel record and a bank change put on the wire.
 
-#include "ChannelTransmit.h"
-#include "RecordingMidiPlatform.h"
+#include "gs/ChannelTransmit.h"
+#include "tests/support/RecordingMidiPlatform.h"
 
 #include <gtest/gtest.h>
 

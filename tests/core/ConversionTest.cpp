@@ -1,5 +1,5 @@
-#include "Conversion.h"
-#include "AppErrors.h"
+#include "core/Conversion.h"
+#include "core/AppErrors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "AppErrors.h"
-#include "LineList.h"
+#include "core/AppErrors.h"
+#include "core/LineList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "DataEncoding.h"
+#include "tools/DataEncoding.h"
 
 #include <gtest/gtest.h>
 

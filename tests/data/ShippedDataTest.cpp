@@ -1,9 +1,9 @@
 // The data files that the build writes beside the program, read the way the
 // program reads them.
 
-#include "Conversion.h"
-#include "DataEncoding.h"
-#include "LineList.h"
+#include "core/Conversion.h"
+#include "tools/DataEncoding.h"
+#include "core/LineList.h"
 
 #include <QString>
 #include <QStringDecoder>

@@ -1,8 +1,8 @@
-#include "ChannelIni.h"
+#include "files/ChannelIni.h"
 
-#include "AppErrors.h"
+#include "core/AppErrors.h"
 #include "FilesTestSupport.h"
-#include "IniEditor.h"
+#include "files/IniEditor.h"
 
 #include <climits>
 

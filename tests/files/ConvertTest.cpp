@@ -1,7 +1,7 @@
-#include "ConvertCommand.h"
+#include "files/ConvertCommand.h"
 
 #include "FilesTestSupport.h"
-#include "SaveAs.h"
+#include "files/SaveAs.h"
 
 #include <sstream>
 #include <sys/stat.h>

@@ -3,7 +3,7 @@
 // channels of the worked export example, and a file size limit that makes a
 // real write fail part-way.
 
-#include "ChannelData.h"
+#include "gs/ChannelData.h"
 
 #include <gtest/gtest.h>
 

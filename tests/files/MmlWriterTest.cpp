@@ -1,8 +1,8 @@
-#include "MmlWriter.h"
+#include "files/MmlWriter.h"
 
 #include "FilesTestSupport.h"
 
-#include "SaveAs.h"
+#include "files/SaveAs.h"
 
 #include <array>
 #include <cstdio>

@@ -1,12 +1,12 @@
 // Every reader of the program's files meets a FIFO or a folder where a file
 // should be: each refuses it at once, as a file that cannot be read.
 
-#include "AppErrors.h"
-#include "ChannelIni.h"
+#include "core/AppErrors.h"
+#include "files/ChannelIni.h"
 #include "FilesTestSupport.h"
-#include "LineList.h"
-#include "RegularFile.h"
-#include "SettingsFile.h"
+#include "core/LineList.h"
+#include "core/RegularFile.h"
+#include "files/SettingsFile.h"
 
 #include <functional>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "SafeFileWriter.h"
+#include "files/SafeFileWriter.h"
 
 #include "FilesTestSupport.h"
 

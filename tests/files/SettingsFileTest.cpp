@@ -1,8 +1,8 @@
-#include "SettingsFile.h"
+#include "files/SettingsFile.h"
 
-#include "FileMessages.h"
+#include "files/FileMessages.h"
 #include "FilesTestSupport.h"
-#include "SaveAs.h"
+#include "files/SaveAs.h"
 
 #include <climits>
 

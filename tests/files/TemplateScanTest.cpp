@@ -1,4 +1,4 @@
-#include "TemplateScan.h"
+#include "files/TemplateScan.h"
 
 #include "FilesTestSupport.h"
 

@@ -1,6 +1,6 @@
 // Switching channels, New, back to the default, make default, send again.
 
-#include "FormHarness.h"
+#include "tests/support/FormHarness.h"
 
 #include <QComboBox>
 #include <QDir>

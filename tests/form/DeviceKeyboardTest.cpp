@@ -1,7 +1,7 @@
 // The device menu, the reset messages and the preview keyboard.
 
-#include "FormHarness.h"
-#include "KeyPanel.h"
+#include "tests/support/FormHarness.h"
+#include "ui/widgets/KeyPanel.h"
 
 #include <QAbstractButton>
 #include <QAction>

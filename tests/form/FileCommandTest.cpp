@@ -1,9 +1,9 @@
 // Save As, Open, the template menu, help and About.
 
-#include "AboutForm.h"
-#include "FormHarness.h"
-#include "SaveAs.h"
-#include "SettingsFile.h"
+#include "ui/form/AboutForm.h"
+#include "tests/support/FormHarness.h"
+#include "files/SaveAs.h"
+#include "files/SettingsFile.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -2,9 +2,9 @@
 // it never writes, the user's default.ini and templates in XDG folders, and
 // a settings file named on the command line.
 
-#include "FormHarness.h"
-#include "ProgramFolders.h"
-#include "SettingsFile.h"
+#include "tests/support/FormHarness.h"
+#include "core/ProgramFolders.h"
+#include "files/SettingsFile.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // The parameter pairs: what typing, moving a bar and showing a channel send.
 
-#include "FormHarness.h"
+#include "tests/support/FormHarness.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

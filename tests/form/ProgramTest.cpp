@@ -1,9 +1,9 @@
 // The Program group: which list is shown, what a change sends, and the map
 // and variation pop-up menus.
 
-#include "ColumnMenu.h"
-#include "FormHarness.h"
-#include "ShiftJis.h"
+#include "ui/widgets/ColumnMenu.h"
+#include "tests/support/FormHarness.h"
+#include "core/ShiftJis.h"
 
 #include <QComboBox>
 #include <QDir>

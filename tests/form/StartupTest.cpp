@@ -1,6 +1,6 @@
 // Start-up, the window's layout and menus, sending a whole channel, closing.
 
-#include "FormHarness.h"
+#include "tests/support/FormHarness.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // drawn: the tab order, the first focus, the wheel, the bars beside their
 // edits, the group captions and the drop-down lists.
 
-#include "FormHarness.h"
+#include "tests/support/FormHarness.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -2,7 +2,7 @@
 // loading it again gives back the fifteen values just written, and saving the
 // same values once more changes no byte.
 
-#include "ChannelIni.h"
+#include "files/ChannelIni.h"
 #include "FuzzSupport.h"
 
 #include <filesystem>

@@ -1,8 +1,8 @@
 // The integer conversion of edit texts against a reference built on
 // std::from_chars, and decimal text of any result converting back to it.
 
-#include "AppErrors.h"
-#include "Conversion.h"
+#include "core/AppErrors.h"
+#include "core/Conversion.h"
 #include "FuzzSupport.h"
 
 #include <charconv>

@@ -3,13 +3,13 @@
 // writes what Save As writes, and on a refusal names the input and leaves no
 // output behind.
 
-#include "ConvertCommand.h"
-#include "FileMessages.h"
+#include "files/ConvertCommand.h"
+#include "files/FileMessages.h"
 #include "FuzzSupport.h"
-#include "MmlWriter.h"
-#include "SaveAs.h"
-#include "SettingsFile.h"
-#include "SmfWriter.h"
+#include "files/MmlWriter.h"
+#include "files/SaveAs.h"
+#include "files/SettingsFile.h"
+#include "files/SmfWriter.h"
 
 #include <array>
 #include <filesystem>

@@ -1,9 +1,9 @@
 // The line-list loader behind the program lists: it agrees with a plain
 // byte-by-byte reading of the rules, through a real file as well.
 
-#include "AppErrors.h"
+#include "core/AppErrors.h"
 #include "FuzzSupport.h"
-#include "LineList.h"
+#include "core/LineList.h"
 
 #include <filesystem>
 

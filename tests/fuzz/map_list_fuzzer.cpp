@@ -2,12 +2,12 @@
 // or an item whose number is the integer of its first three characters. The
 // first line without such a number stops the list with a conversion error.
 
-#include "AppErrors.h"
-#include "Conversion.h"
+#include "core/AppErrors.h"
+#include "core/Conversion.h"
 #include "FuzzSupport.h"
-#include "LineList.h"
-#include "MapList.h"
-#include "ShiftJis.h"
+#include "core/LineList.h"
+#include "catalogue/MapList.h"
+#include "core/ShiftJis.h"
 
 namespace {
 

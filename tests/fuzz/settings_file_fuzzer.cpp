@@ -2,7 +2,7 @@
 // all sixteen records, and a taken file saves again as the same bytes.
 
 #include "FuzzSupport.h"
-#include "SettingsFile.h"
+#include "files/SettingsFile.h"
 
 #include <algorithm>
 #include <sstream>

@@ -1,9 +1,9 @@
 // Shift-JIS names: text read from a file survives being written back, and a
 // track name cut to its 11 bytes never splits a two-byte character.
 
-#include "ChannelData.h"
+#include "gs/ChannelData.h"
 #include "FuzzSupport.h"
-#include "ShiftJis.h"
+#include "core/ShiftJis.h"
 
 namespace {
 

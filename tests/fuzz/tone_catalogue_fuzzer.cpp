@@ -3,7 +3,7 @@
 // variation menu finds each entry under its own map and program.
 
 #include "FuzzSupport.h"
-#include "ToneCatalogue.h"
+#include "catalogue/ToneCatalogue.h"
 
 #include <algorithm>
 #include <cstdio>

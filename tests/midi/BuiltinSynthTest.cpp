@@ -1,5 +1,5 @@
-#include "BuiltinSynth.h"
-#include "SystemMessages.h"
+#include "synth/BuiltinSynth.h"
+#include "midi/SystemMessages.h"
 
 #include <gtest/gtest.h>
 

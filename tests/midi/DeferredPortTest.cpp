@@ -2,8 +2,8 @@
 // arrives afterwards in order, a port that never comes up swallows it, and
 // closing while it comes up calls the opener off.
 
-#include "DeferredPort.h"
-#include "RecordingMidiPlatform.h"
+#include "midi/ports/DeferredPort.h"
+#include "tests/support/RecordingMidiPlatform.h"
 
 #include <gtest/gtest.h>
 

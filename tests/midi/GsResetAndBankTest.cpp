@@ -1,7 +1,7 @@
-#include "GsPartLayer.h"
+#include "synth/GsPartLayer.h"
 #include "OfflineRendering.h"
 #include "SoundMeasures.h"
-#include "SystemMessages.h"
+#include "midi/SystemMessages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The real transport: a private jackd with the dummy backend, a JACK MIDI
 // input made by the test, and the program's output device sending to it.
 
-#include "JackListener.h"
-#include "JackServer.h"
-#include "MidiOutDevice.h"
-#include "RecordingMidiPlatform.h"
-#include "SystemMessages.h"
-#include "SystemMidiPlatform.h"
+#include "tests/support/JackListener.h"
+#include "tests/support/JackServer.h"
+#include "midi/MidiOutDevice.h"
+#include "tests/support/RecordingMidiPlatform.h"
+#include "midi/SystemMessages.h"
+#include "midi/system/SystemMidiPlatform.h"
 
 #include <gtest/gtest.h>
 #include <jack/jack.h>

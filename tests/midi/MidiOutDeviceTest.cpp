@@ -1,6 +1,6 @@
-#include "MidiOutDevice.h"
-#include "RecordingMidiPlatform.h"
-#include "SystemMessages.h"
+#include "midi/MidiOutDevice.h"
+#include "tests/support/RecordingMidiPlatform.h"
+#include "midi/SystemMessages.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // Playing the built-in synthesizer offline in tests: the messages, the
 // renderings and how alike two renderings are.
 
-#include "BuiltinSynth.h"
+#include "synth/BuiltinSynth.h"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Which soundfont the built-in synthesizer plays: the user's own file when it
 // loads, otherwise the default set, with a word on stderr saying why.
 
-#include "BuiltinSynth.h"
-#include "SoundFontFiles.h"
+#include "synth/BuiltinSynth.h"
+#include "synth/SoundFontFiles.h"
 
 #include <gtest/gtest.h>
 

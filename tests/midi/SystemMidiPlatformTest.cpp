@@ -1,6 +1,6 @@
-#include "SystemMidiPlatform.h"
-#include "BuiltinSynth.h"
-#include "MidiOutDevice.h"
+#include "midi/system/SystemMidiPlatform.h"
+#include "synth/BuiltinSynth.h"
+#include "midi/MidiOutDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "SoundingNotes.h"
-#include "SystemMessages.h"
-#include "WireChecks.h"
+#include "midi/ports/SoundingNotes.h"
+#include "midi/SystemMessages.h"
+#include "midi/WireChecks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,242 @@
+#include "synth/BuiltinSynth.h"
+
+#include "midi/ports/QuietProbing.h"
+#include "synth/SoundFontFiles.h"
+#include "midi/WireChecks.h"
+
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include <array>
+#include <iostream>
+
+namespace {
+// GS modules answer to device id 10h, the one in the program's GS messages;
+// FluidSynth counts it from 1, so 16 here.
+constexpr int kGsDeviceId = 16;
+constexpr int kAllChannels = -1;
+constexpr int kPitchBendDataBits = 7;
+constexpr const char *kJackClientName = "Sonvara synth";
+
+const std::atomic<bool> kNeverCancelled{false};
+
+// A key of the preview keyboard should sound within about a hundredth of a
+// second. The buffers are the smallest that each output plays without
+// dropouts on an ordinary desktop: PulseAudio asks for one period of target
+// latency (512 frames, 11.6 ms at 44.1 kHz); ALSA keeps periods x size
+// frames queued (4 x 128 = 512); SDL2 wants a power of two and adds one
+// buffer of its own. JACK renders in the server's own cycle and ignores both,
+// so a note-on is heard at the next cycle.
+struct AudioDriverChoice {
+    const char *name;
+    bool needsSdl;
+    int periodSize;
+    int periods;
+};
+// Tried in this order; the first that starts plays.
+constexpr std::array<AudioDriverChoice, 4> kAudioDrivers{{{"pulseaudio", false, 512, 2},
+                                                          {"alsa", false, 128, 4},
+                                                          {"jack", false, 64, 2},
+                                                          {"sdl2", true, 512, 2}}};
+} // namespace
+
+// FluidSynth's SDL2 output needs the application to bring up SDL's audio
+// first, and to keep it up while the output plays.
+class AudioSubsystem {
+  public:
+    static std::unique_ptr<AudioSubsystem> StartSdl() {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            return nullptr;
+        return std::unique_ptr<AudioSubsystem>(new AudioSubsystem);
+    }
+    ~AudioSubsystem() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
+    AudioSubsystem(const AudioSubsystem &) = delete;
+    AudioSubsystem &operator=(const AudioSubsystem &) = delete;
+
+  private:
+    AudioSubsystem() = default;
+};
+
+std::unique_ptr<BuiltinSynth> BuiltinSynth::StartPlaying(const SynthOptions &options) {
+    KeepJackServerFromStarting();
+    QuietProbing quiet;
+    std::unique_ptr<BuiltinSynth> synth(new BuiltinSynth);
+    if (!synth->Configure(kSampleRate) || !synth->LoadSoundFonts(options) || !synth->StartAudio())
+        return nullptr;
+    return synth;
+}
+
+std::unique_ptr<BuiltinSynth> BuiltinSynth::StartOffline(double sampleRate,
+                                                         const SynthOptions &options) {
+    QuietProbing quiet;
+    std::unique_ptr<BuiltinSynth> synth(new BuiltinSynth);
+    if (!synth->Configure(sampleRate) || !synth->LoadSoundFonts(options))
+        return nullptr;
+    return synth;
+}
+
+BuiltinSynth::~BuiltinSynth() = default;
+
+bool BuiltinSynth::Configure(double sampleRate) {
+    settings_.reset(new_fluid_settings());
+    if (!settings_)
+        return false;
+    fluid_settings_t *settings = settings_.get();
+    const bool configured =
+        fluid_settings_setnum(settings, "synth.sample-rate", sampleRate) == FLUID_OK &&
+        fluid_settings_setint(settings, "synth.device-id", kGsDeviceId) == FLUID_OK &&
+        fluid_settings_setstr(settings, "synth.midi-bank-select", "gs") == FLUID_OK;
+    if (!configured)
+        return false;
+    synth_.reset(new_fluid_synth(settings));
+    if (!synth_)
+        return false;
+    soundfonts::AddCancellableLoader(settings, synth_.get());
+    partLayer_ = std::make_unique<GsPartLayer>(synth_.get());
+    return true;
+}
+
+bool BuiltinSynth::LoadSoundFonts(const SynthOptions &options) {
+    if (!LoadChosenSoundFonts(options))
+        return false;
+    // The part layer picks presets by what the loaded soundfonts hold.
+    partLayer_->SoundFontLoaded();
+    return true;
+}
+
+bool BuiltinSynth::LoadChosenSoundFonts(const SynthOptions &options) {
+    const std::atomic<bool> &cancelled = options.cancelled ? *options.cancelled : kNeverCancelled;
+    if (!options.soundFont.empty() && LoadUserSoundFont(options.soundFont, cancelled))
+        return true;
+    return !cancelled && LoadDefaultSoundFonts(cancelled);
+}
+
+bool BuiltinSynth::LoadUserSoundFont(const std::string &path, const std::atomic<bool> &cancelled) {
+    std::string problem = soundfonts::FileProblem(path);
+    if (problem.empty() && Load(path, cancelled))
+        return true;
+    if (cancelled)
+        return false;
+    if (problem.empty())
+        problem = "it is damaged or not a complete soundfont";
+    std::cerr << "sonvara: cannot play the soundfont \"" << path << "\": " << problem
+              << "; playing the default soundfont instead.\n";
+    return false;
+}
+
+bool BuiltinSynth::LoadDefaultSoundFonts(const std::atomic<bool> &cancelled) {
+    for (const std::string &base : soundfonts::kBases) {
+        if (!Load(base, cancelled))
+            continue;
+        Load(soundfonts::kGsSupplement, cancelled);
+        return !cancelled;
+    }
+    return false;
+}
+
+// Each soundfont loaded lies over the ones before: FluidSynth looks for a
+// preset in the last one first.
+bool BuiltinSynth::Load(const std::string &path, const std::atomic<bool> &cancelled) {
+    if (cancelled || !fluid_is_soundfont(path.c_str()))
+        return false;
+    if (soundfonts::LoadCancellable(synth_.get(), path, cancelled) == FLUID_FAILED)
+        return false;
+    if (soundFontLayers_.empty())
+        soundFont_ = path;
+    soundFontLayers_.push_back(path);
+    return true;
+}
+
+bool BuiltinSynth::StartAudio() {
+    fluid_settings_t *settings = settings_.get();
+    // Under JACK nothing is heard until the output is connected to the
+    // speakers, and no one else will connect it.
+    fluid_settings_setint(settings, "audio.jack.autoconnect", 1);
+    fluid_settings_setstr(settings, "audio.jack.id", kJackClientName);
+    for (const auto &choice : kAudioDrivers) {
+        std::unique_ptr<AudioSubsystem> subsystem;
+        if (choice.needsSdl && !(subsystem = AudioSubsystem::StartSdl()))
+            continue;
+        if (fluid_settings_setstr(settings, "audio.driver", choice.name) != FLUID_OK)
+            continue;
+        fluid_settings_setint(settings, "audio.period-size", choice.periodSize);
+        fluid_settings_setint(settings, "audio.periods", choice.periods);
+        driver_.reset(new_fluid_audio_driver(settings, synth_.get()));
+        if (driver_) {
+            audioSubsystem_ = std::move(subsystem);
+            audioDriver_ = choice.name;
+            return true;
+        }
+    }
+    return false;
+}
+
+void BuiltinSynth::SendShort(std::uint32_t message) {
+    const auto bytes = ShortMessageBytes(message);
+    if (!wire::IsChannelMessage(bytes))
+        return;
+    const int data2 = bytes.size() > 2 ? bytes[2] : 0;
+    SendChannelMessage(bytes[0] & wire::kKindMask, bytes[0] & wire::kChannelMask, bytes[1], data2);
+}
+
+void BuiltinSynth::SendChannelMessage(int kind, int channel, int data1, int data2) {
+    if (partLayer_->Intercept(kind, channel, data1, data2))
+        return;
+    fluid_synth_t *synth = synth_.get();
+    switch (kind) {
+    case wire::kNoteOn:
+        if (data2 > 0) {
+            fluid_synth_noteon(synth, channel, data1, data2);
+            break;
+        }
+        [[fallthrough]];
+    case wire::kNoteOff:
+        fluid_synth_noteoff(synth, channel, data1);
+        break;
+    case wire::kKeyPressure:
+        fluid_synth_key_pressure(synth, channel, data1, data2);
+        break;
+    case wire::kControlChange:
+        fluid_synth_cc(synth, channel, data1, data2);
+        break;
+    case wire::kProgramChange:
+        fluid_synth_program_change(synth, channel, data1);
+        break;
+    case wire::kChannelPressure:
+        fluid_synth_channel_pressure(synth, channel, data1);
+        break;
+    case wire::kPitchBend:
+        fluid_synth_pitch_bend(synth, channel, data1 | (data2 << kPitchBendDataBits));
+        break;
+    default:
+        break;
+    }
+}
+
+void BuiltinSynth::SendLong(std::span<const std::uint8_t> sysex) {
+    HandleSysEx(sysex);
+}
+
+bool BuiltinSynth::HandleSysEx(std::span<const std::uint8_t> sysex) {
+    if (!wire::IsCompleteSysEx(sysex) || sysex.size() == 2)
+        return false;
+    // FluidSynth wants the message without its F0 and F7.
+    const auto *body = reinterpret_cast<const char *>(sysex.data() + 1);
+    const int length = static_cast<int>(sysex.size() - 2);
+    int handled = 0;
+    const int result = fluid_synth_sysex(synth_.get(), body, length, nullptr, nullptr, &handled, 0);
+    const bool reset = partLayer_->AfterSysEx(sysex);
+    return (result == FLUID_OK && handled != 0) || reset;
+}
+
+void BuiltinSynth::Reset() {
+    fluid_synth_all_notes_off(synth_.get(), kAllChannels);
+}
+
+std::vector<float> BuiltinSynth::Render(int frames) {
+    if (driver_ || frames <= 0)
+        return {};
+    std::vector<float> samples(static_cast<std::size_t>(frames) * 2);
+    fluid_synth_write_float(synth_.get(), frames, samples.data(), 0, 2, samples.data(), 1, 2);
+    return samples;
+}

@@ -1,0 +1,79 @@
+#include "tests/support/RecordingMidiPlatform.h"
+
+#include <cstdio>
+
+class RecordingPort : public MidiPort {
+  public:
+    RecordingPort(RecordingMidiPlatform &platform, int device) : platform_(platform), device_(device) {
+        ++platform_.openPorts_;
+        Log(RecordedEvent::Kind::Open, {});
+    }
+    ~RecordingPort() override {
+        Log(RecordedEvent::Kind::Close, {});
+        --platform_.openPorts_;
+    }
+    void SendShort(std::uint32_t message) override {
+        Log(RecordedEvent::Kind::Short, ShortMessageBytes(message));
+    }
+    void SendLong(std::span<const std::uint8_t> sysex) override {
+        Log(RecordedEvent::Kind::Long, {sysex.begin(), sysex.end()});
+    }
+    void Reset() override { Log(RecordedEvent::Kind::Reset, {}); }
+    void WhenSettled(std::function<void(bool opened)> handler) override {
+        handler(!platform_.failingLater_.count(device_));
+    }
+
+  private:
+    void Log(RecordedEvent::Kind kind, std::vector<std::uint8_t> bytes) {
+        platform_.events_.push_back({kind, device_, std::move(bytes), 0});
+    }
+    RecordingMidiPlatform &platform_;
+    int device_;
+};
+
+RecordingMidiPlatform::RecordingMidiPlatform(std::vector<std::string> deviceNames)
+    : names_(std::move(deviceNames)) {}
+
+int RecordingMidiPlatform::DeviceCount() const { return static_cast<int>(names_.size()); }
+
+std::string RecordingMidiPlatform::DeviceName(int id) const {
+    return id >= 0 && id < DeviceCount() ? names_[id] : std::string();
+}
+
+std::unique_ptr<MidiPort> RecordingMidiPlatform::Open(int id) {
+    const bool exists = id == kDefaultDevice || (id >= 0 && id < DeviceCount());
+    if (!exists || failing_.count(id))
+        return nullptr;
+    return std::make_unique<RecordingPort>(*this, id);
+}
+
+void RecordingMidiPlatform::RecordPause(int milliseconds) {
+    events_.push_back({RecordedEvent::Kind::Pause, 0, {}, milliseconds});
+}
+
+std::vector<std::vector<std::uint8_t>> RecordingMidiPlatform::Messages() const {
+    std::vector<std::vector<std::uint8_t>> messages;
+    for (const auto &event : events_)
+        if (event.kind == RecordedEvent::Kind::Short || event.kind == RecordedEvent::Kind::Long)
+            messages.push_back(event.bytes);
+    return messages;
+}
+
+std::vector<std::string> RecordingMidiPlatform::MessageTexts() const {
+    std::vector<std::string> texts;
+    for (const auto &message : Messages())
+        texts.push_back(HexText(message));
+    return texts;
+}
+
+std::string HexText(const std::vector<std::uint8_t> &bytes) {
+    std::string text;
+    char buffer[4];
+    for (std::uint8_t byte : bytes) {
+        std::snprintf(buffer, sizeof buffer, "%02X", byte);
+        if (!text.empty())
+            text += ' ';
+        text += buffer;
+    }
+    return text;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// A MIDI platform that records what reaches its ports, for tests: the exact
+// bytes of every message, resets, opens and closes, in order.
+
+#include "midi/MidiPlatform.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+struct RecordedEvent {
+    enum class Kind { Open, Close, Reset, Short, Long, Pause };
+    Kind kind;
+    int device = 0;                  // Open, Close and the sends: the port's device id
+    std::vector<std::uint8_t> bytes; // Short and Long: the wire bytes; Pause: empty
+    int milliseconds = 0;            // Pause
+};
+
+class RecordingMidiPlatform : public MidiPlatform {
+  public:
+    explicit RecordingMidiPlatform(std::vector<std::string> deviceNames = {});
+
+    int DeviceCount() const override;
+    std::string DeviceName(int id) const override;
+    std::unique_ptr<MidiPort> Open(int id) override;
+
+    // Makes Open fail for this device id.
+    void FailOpen(int id) { failing_.insert(id); }
+    void AllowOpen(int id) { failing_.erase(id); }
+    // Makes Open of this device id succeed, and the port then report that it
+    // did not come up after all, as the built-in synthesizer does when its
+    // soundfont fails to load.
+    void FailLater(int id) { failingLater_.insert(id); }
+    // Lets a test note pauses in the same log as the traffic.
+    void RecordPause(int milliseconds);
+
+    const std::vector<RecordedEvent> &Events() const { return events_; }
+    void Clear() { events_.clear(); }
+    // Only the wire bytes of short and long messages, one entry per message.
+    std::vector<std::vector<std::uint8_t>> Messages() const;
+    // The same as upper-case hex strings such as "B0 63 01", easy to compare.
+    std::vector<std::string> MessageTexts() const;
+    int OpenPorts() const { return openPorts_; }
+
+  private:
+    friend class RecordingPort;
+    std::vector<std::string> names_;
+    std::set<int> failing_;
+    std::set<int> failingLater_;
+    std::vector<RecordedEvent> events_;
+    int openPorts_ = 0;
+};
+
+std::string HexText(const std::vector<std::uint8_t> &bytes);

@@ -1,0 +1,13 @@
+#include "ui/form/MainForm.h"
+
+#include <QFileInfo>
+
+void TForm1::Help2Click() {
+    const QString page = AppDir + QStringLiteral("help/index.html");
+    if (!QFileInfo::exists(page))
+        services_.showMessage(this, QStringLiteral("HELPがインストールされていません。"));
+    // Handed to the desktop either way, as the missing page may be its concern.
+    services_.openDocument(page, AppDir + QStringLiteral("help"));
+}
+
+void TForm1::About1Click() { services_.showAbout(this); }

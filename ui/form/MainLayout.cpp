@@ -1,0 +1,315 @@
+// The window's controls, placed as the form was designed: group boxes at
+// fixed positions, each parameter as a label, an edit and a track bar.
+
+#include "ui/widgets/ColumnMenu.h"
+#include "ui/widgets/KeyPanel.h"
+#include "ui/form/MainForm.h"
+#include "ui/widgets/UpDown.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QStyleOptionSlider>
+#include <QValidator>
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+namespace {
+
+struct GroupLayout {
+    const char *name;
+    const char *caption;
+    QRect geometry;
+};
+
+struct ParameterLayout {
+    const char *group;
+    const char *label;
+    int number; // the edit is "Edit<number>", its bar "TrackBar<number>"
+    int tag;    // NRPN LSB or controller number
+    int labelTop;
+    int minimum;
+    int maximum;
+    int initial;
+};
+
+constexpr int kNrpnMin = -64;
+constexpr int kNrpnMax = 63;
+constexpr int kEditWidth = 121;
+constexpr int kEditHeight = 20;
+constexpr int kBarHeight = 17;
+constexpr int kLabelHeight = 12;
+constexpr int kSlotLeft = 8;
+constexpr int kTickInterval = 8;
+
+// Group captions sit on the frame line, a little in from its left end, as a
+// classic group box draws them; the frame starts half a caption down. Drop-
+// down lists show as many rows as they are given, not the screen's height.
+constexpr const char *kClassicLook = "QGroupBox { border: 2px groove palette(mid); margin-top: 6px; }"
+                                     "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+                                     " left: 6px; padding: 0px 2px; }"
+                                     "QComboBox { combobox-popup: 0; }";
+
+const GroupLayout kGroups[] = {
+    {"GroupBox1", "Vibrato", {0, 32, 137, 169}},   {"GroupBox2", "Low Pass Filter", {144, 32, 137, 169}},
+    {"GroupBox3", "Envelope", {288, 32, 137, 169}}, {"GroupBox4", "Preview", {0, 344, 425, 145}},
+    {"GroupBox5", "Program", {0, 200, 137, 145}},  {"GroupBox6", "Volume", {144, 200, 137, 145}},
+    {"GroupBox7", "Effect", {288, 200, 137, 145}},
+};
+
+const ParameterLayout kParameters[] = {
+    {"GroupBox1", "Rate", 1, 8, 16, kNrpnMin, kNrpnMax, 0},
+    {"GroupBox1", "Depth", 2, 9, 64, kNrpnMin, kNrpnMax, 0},
+    {"GroupBox1", "Delay", 3, 10, 112, kNrpnMin, kNrpnMax, 0},
+    {"GroupBox2", "Cutoff Freq", 4, 32, 16, kNrpnMin, kNrpnMax, 0},
+    {"GroupBox2", "Resonance", 6, 33, 112, kNrpnMin, kNrpnMax, 0},
+    {"GroupBox3", "Attack", 7, 99, 16, kNrpnMin, kNrpnMax, 0},
+    {"GroupBox3", "Decay", 8, 100, 64, kNrpnMin, kNrpnMax, 0},
+    {"GroupBox3", "Releace", 9, 102, 112, kNrpnMin, kNrpnMax, 0},
+    {"GroupBox6", "Volume", 14, 7, 16, 0, 127, 100},
+    {"GroupBox6", "Expression", 15, 11, 80, 0, 127, 127},
+    {"GroupBox7", "Reverb", 16, 91, 16, 0, 127, 40},
+    {"GroupBox7", "Chorus", 17, 93, 80, 0, 127, 0},
+};
+
+// The volume and effect groups leave more room between the edit and its bar.
+int BarOffset(int number) { return number >= 14 ? 40 : 32; }
+
+// Parameter labels are numbered after their edit, past the names the design
+// already uses for other labels.
+QString ParameterLabelName(int number) { return QStringLiteral("Label%1").arg(number >= 14 ? number + 1 : number); }
+
+QLabel *AddLabel(QWidget *parent, const char *name, const QString &caption, QPoint at) {
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->adjustSize();
+    label->setGeometry(at.x(), at.y(), label->width(), kLabelHeight + 2);
+    return label;
+}
+
+QLineEdit *AddEdit(QWidget *parent, const QString &name, const QString &text, QRect geometry, int tag) {
+    auto *edit = new QLineEdit(text, parent);
+    edit->setObjectName(name);
+    edit->setGeometry(geometry);
+    edit->setProperty("Tag", tag);
+    return edit;
+}
+
+// A bar whose top rows lie under the edit above it (the design overlaps
+// them) draws its groove, handle and ticks in the rows below, and takes the
+// mouse there too, so the edit stays whole.
+class TrackBar : public QSlider {
+  public:
+    TrackBar(int coveredTop, QWidget *parent) : QSlider(Qt::Horizontal, parent), coveredTop_(coveredTop) {}
+
+  protected:
+    void initStyleOption(QStyleOptionSlider *option) const override {
+        QSlider::initStyleOption(option);
+        option->rect.setTop(option->rect.top() + coveredTop_);
+    }
+    // Nothing of the bar, not even the shadow of its handle, reaches the edit.
+    void resizeEvent(QResizeEvent *event) override {
+        QSlider::resizeEvent(event);
+        if (coveredTop_ > 0)
+            setMask(QRegion(rect().adjusted(0, coveredTop_, 0, 0)));
+    }
+
+  private:
+    int coveredTop_;
+};
+
+// Adds a bar below `edit`; the edit is kept above the bar where they overlap.
+QSlider *AddBar(QWidget *parent, const QString &name, QRect geometry, int minimum, int maximum, int position,
+                QWidget *edit) {
+    const int covered = std::max(0, edit->geometry().bottom() + 1 - geometry.top());
+    auto *bar = new TrackBar(covered, parent);
+    bar->setObjectName(name);
+    bar->setGeometry(geometry);
+    bar->setRange(minimum, maximum);
+    bar->setValue(position);
+    bar->setTickPosition(QSlider::TicksBelow);
+    bar->setTickInterval(kTickInterval);
+    bar->setPageStep(kTickInterval);
+    edit->raise();
+    return bar;
+}
+
+// Keeps a track name within the 11 bytes that the record holds in Shift-JIS
+// and refuses characters that Shift-JIS cannot hold. A name read from a file
+// may already hold such characters: editing it may keep them, not add more.
+class TrackNameValidator : public QValidator {
+  public:
+    TrackNameValidator(std::function<QString()> shownName, QObject *parent)
+        : QValidator(parent), shownName_(std::move(shownName)) {}
+    State validate(QString &input, int &) const override;
+
+  private:
+    std::function<QString()> shownName_; // the name as the channel was shown
+};
+
+} // namespace
+
+#include "core/ShiftJis.h"
+
+QValidator::State TrackNameValidator::validate(QString &input, int &) const {
+    const auto unheld = [](const QString &text) { return text.size() - HeldInShiftJis(text).size(); };
+    const bool fits = ToShiftJis(input).size() <= kTrackNameSize - 1;
+    return fits && unheld(input) <= unheld(shownName_()) ? Acceptable : Invalid;
+}
+
+void TForm1::BuildControls() {
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    client->setFixedSize(425, 490);
+    setCentralWidget(client);
+
+    AddLabel(client, "Label5", QStringLiteral("Channel"), {8, 4});
+    ComboBox1 = new QComboBox(client);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setGeometry(56, 0, 73, 20);
+    for (int channel = 1; channel <= kChannelCount; ++channel)
+        ComboBox1->addItem(QString::number(channel));
+    ComboBox1->setMaxVisibleItems(kChannelCount);
+
+    AddLabel(client, "Label19", QStringLiteral("Track Name"), {192, 4});
+    Edit18 = AddEdit(client, QStringLiteral("Edit18"), QString(), {264, 0, 49, 20}, 0);
+    Edit18->setValidator(new TrackNameValidator([this] { return FromShiftJis(shownTrackName_); }, Edit18));
+
+    for (const GroupLayout &item : kGroups) {
+        auto *group = new QGroupBox(QString::fromLatin1(item.caption), client);
+        group->setObjectName(QString::fromLatin1(item.name));
+        group->setGeometry(item.geometry);
+    }
+    BuildParameterGroups(client);
+    BuildProgramGroup(client);
+    BuildPreviewGroup(client);
+
+    SetTabOrder(client);
+    client->setStyleSheet(QString::fromLatin1(kClassicLook));
+    GuardWheel();
+}
+
+namespace {
+
+// The tab order of the design, given for the window's top-level controls;
+// inside a group its controls follow from top to bottom, left to right.
+const char *const kTabOrder[] = {"GroupBox1", "GroupBox2", "GroupBox3", "ComboBox1", "GroupBox4",
+                                 "GroupBox5", "GroupBox6", "GroupBox7", "Edit18"};
+
+QList<QWidget *> TabStopsOf(QWidget *control) {
+    if (!qobject_cast<QGroupBox *>(control))
+        return {control};
+    QList<QWidget *> stops;
+    for (QWidget *child : control->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child->focusPolicy() & Qt::TabFocus)
+            stops.append(child);
+    std::sort(stops.begin(), stops.end(),
+              [](const QWidget *a, const QWidget *b) { return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x()); });
+    return stops;
+}
+
+} // namespace
+
+void TForm1::SetTabOrder(QWidget *client) {
+    QList<QWidget *> chain;
+    for (const char *name : kTabOrder)
+        chain += TabStopsOf(client->findChild<QWidget *>(QString::fromLatin1(name)));
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+    chain.first()->setFocus(); // the window opens on the first control of "Vibrato"
+}
+
+void TForm1::GuardWheel() {
+    // A wheel turned over a list or a bar changes it only when it has the
+    // focus; turning it never moves the focus there.
+    for (QWidget *control : findChildren<QWidget *>()) {
+        if (qobject_cast<QComboBox *>(control) || qobject_cast<QSlider *>(control)) {
+            control->setFocusPolicy(Qt::StrongFocus);
+            control->installEventFilter(this);
+        }
+    }
+}
+
+void TForm1::BuildParameterGroups(QWidget *client) {
+    for (const ParameterLayout &item : kParameters) {
+        auto *group = client->findChild<QGroupBox *>(QString::fromLatin1(item.group));
+        const QString number = QString::number(item.number);
+        AddLabel(group, ParameterLabelName(item.number).toLatin1().constData(),
+                 QString::fromLatin1(item.label), {kSlotLeft, item.labelTop});
+        QLineEdit *edit = AddEdit(group, QStringLiteral("Edit") + number, QString::number(item.initial),
+                                  {kSlotLeft, item.labelTop + 16, kEditWidth, kEditHeight}, item.tag);
+        AddBar(group, QStringLiteral("TrackBar") + number,
+               {kSlotLeft, item.labelTop + BarOffset(item.number), kEditWidth, kBarHeight}, item.minimum,
+               item.maximum, item.initial, edit);
+    }
+}
+
+void TForm1::BuildProgramGroup(QWidget *client) {
+    auto *group = client->findChild<QGroupBox *>(QStringLiteral("GroupBox5"));
+    AddLabel(group, "Label12", QStringLiteral("Bank(MAP - Variation)"), {8, 16});
+    Edit11 = AddEdit(group, QStringLiteral("Edit11"), QStringLiteral("0"), {8, 32, 53, 20}, 0);
+    AddLabel(group, "Label14", QStringLiteral("-"), {65, 36});
+    Edit12 = AddEdit(group, QStringLiteral("Edit12"), QStringLiteral("0"), {76, 32, 53, 20}, 0);
+    AddLabel(group, "Label13", QStringLiteral("Program Number"), {8, 64});
+    ComboBox2 = new QComboBox(group);
+    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    ComboBox2->setGeometry(8, 80, 121, 20);
+    ComboBox2->setMaxVisibleItems(30);
+    QFont fixed = font();
+    fixed.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"),
+                       QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
+    fixed.setPixelSize(12);
+    ComboBox2->setFont(fixed);
+    ComboBox2->view()->setMinimumWidth(220); // names are wider than the closed list
+
+    PopupMenu1 = new ColumnMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu2 = new ColumnMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    for (QLineEdit *edit : {Edit11, Edit12}) {
+        edit->setContextMenuPolicy(Qt::CustomContextMenu);
+        ColumnMenu *menu = edit == Edit11 ? PopupMenu2 : PopupMenu1;
+        connect(edit, &QLineEdit::customContextMenuRequested, menu,
+                [edit, menu](const QPoint &at) { menu->Popup(edit->mapToGlobal(at)); });
+    }
+}
+
+namespace {
+struct KeyLayout {
+    int tag;
+    int panel;
+    bool black;
+    int left;
+};
+const KeyLayout kKeys[] = {{1, 1, false, 176},  {3, 2, false, 208},   {5, 3, false, 240}, {6, 4, false, 272},
+                         {8, 5, false, 304},  {10, 9, false, 336},  {12, 10, false, 368},
+                         {2, 6, true, 192},   {4, 7, true, 224},    {7, 8, true, 288}, {9, 11, true, 320},
+                         {11, 12, true, 352}};
+constexpr int kKeyTop = 24;
+} // namespace
+
+void TForm1::BuildPreviewGroup(QWidget *client) {
+    auto *group = client->findChild<QGroupBox *>(QStringLiteral("GroupBox4"));
+    AddLabel(group, "Label10", QStringLiteral("Octave"), {24, 24});
+    Edit10 = AddEdit(group, QStringLiteral("Edit10"), QStringLiteral("4"), {24, 40, 57, 20}, 0);
+    auto *upDown = new UpDown(Edit10, -1, 8, 4, group);
+    upDown->setObjectName(QStringLiteral("UpDown1"));
+    upDown->setGeometry(81, 40, 15, 20);
+    AddLabel(group, "Label11", QStringLiteral("Velocity"), {24, 72});
+    Edit5 = AddEdit(group, QStringLiteral("Edit5"), QStringLiteral("127"), {24, 88, 129, 20}, 0);
+    AddBar(group, QStringLiteral("TrackBar5"), {24, 104, 129, 17}, 0, 127, 127, Edit5);
+
+    // White keys first, so the black ones lie above them.
+    for (const KeyLayout &item : kKeys) {
+        auto *key = new KeyPanel(item.black ? KeyPanel::kBlack : KeyPanel::kWhite, group);
+        key->setObjectName(QStringLiteral("Panel%1").arg(item.panel));
+        key->setProperty("Tag", item.tag);
+        key->setGeometry(item.left, kKeyTop, item.black ? 25 : 33, item.black ? 65 : 113);
+        key->raise();
+    }
+}
