@@ -68,10 +68,8 @@ void SendAllChannels(benchmark::State &state) {
     const ChannelBank bank = SampleBank();
     for (auto _ : state) {
         platform.Clear();
-        for (int index = 0; index < kChannelCount; ++index) {
-            device.Channel = index;
-            TransmitChannel(device, bank[index]);
-        }
+        for (int index = 0; index < kChannelCount; ++index)
+            TransmitChannel(device, index, bank[index]);
     }
 }
 BENCHMARK(SendAllChannels);

@@ -1,6 +1,8 @@
 #pragma once
 // Which list of names the Program group shows for a channel and bank.
 
+#include "gs/Banks.h"
+
 #include <functional>
 #include <string>
 
@@ -17,13 +19,3 @@ bool PathExists(const std::string &path);
 std::string ProgramListFile(const std::string &appDir, bool drumChannel, const std::string &mapText,
                             const std::string &variationText,
                             const PathExistsFn &exists = PathExists);
-
-// Map 1 with variation 126 or 127: the two CM-64 sound sets. The map menu
-// names them by their variation alone.
-constexpr int kCm64Map = 1;
-constexpr int kCm64PcmVariation = 126;
-constexpr int kCm64LaVariation = 127;
-constexpr bool IsCm64Variation(int variation) {
-    return variation == kCm64PcmVariation || variation == kCm64LaVariation;
-}
-constexpr bool IsCm64Bank(int map, int variation) { return map == kCm64Map && IsCm64Variation(variation); }

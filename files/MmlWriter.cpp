@@ -1,6 +1,7 @@
 #include "files/MmlWriter.h"
 
 #include "files/FileMessages.h"
+#include "gs/PartParameters.h"
 
 #include <algorithm>
 #include <cstdarg>

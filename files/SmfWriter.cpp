@@ -1,5 +1,7 @@
 #include "files/SmfWriter.h"
 
+#include "gs/PartParameters.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -121,8 +123,8 @@ void WriteChannelTrack(SmfBytes &bytes, int channel, const TChannelData &r) {
     track.Program(r.Program);
     track.Controller(kCcReverb, r.Reverb);
     track.Controller(kCcChorus, r.Chorus);
-    for (const NrpnParameter &parameter : kNrpnParameters)
-        track.Nrpn(parameter.lsb, r.*parameter.field);
+    for (const PartParameter *parameter : ParametersCarriedBy(Carrier::Nrpn))
+        track.Nrpn(parameter->number, r.*parameter->field);
     bytes.EndOfTrack(kEndDelay);
 }
 

@@ -1,13 +1,14 @@
 #include "gs/ChannelData.h"
 
+#include "gs/PartParameters.h"
+
 #include <algorithm>
 #include <cstring>
 
 TChannelData DefaultChannelValues() {
     TChannelData record;
-    record.Volume = 100;
-    record.Expression = 127;
-    record.Reverb = 40;
+    for (const PartParameter &parameter : kPartParameters)
+        record.*parameter.field = parameter.defaultValue;
     return record;
 }
 

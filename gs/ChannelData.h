@@ -48,7 +48,6 @@ static_assert(offsetof(TChannelData, Reverb) == 64);
 static_assert(offsetof(TChannelData, Chorus) == 68);
 
 constexpr int kChannelCount = 16;
-constexpr int kDrumChannel = 9; // channel "10", the GS drum part
 constexpr std::size_t kRecordSize = sizeof(TChannelData);
 constexpr std::size_t kTrackNameSize = sizeof(TChannelData::TrackName);
 
@@ -63,33 +62,8 @@ inline constexpr std::array<ValueField, 15> kValueFields{
     &TChannelData::Variation, &TChannelData::Program,    &TChannelData::Volume,
     &TChannelData::Expression, &TChannelData::Reverb,    &TChannelData::Chorus};
 
-// The eight sound parameters sent as NRPN 01 xx with the offset plus 64, in
-// the order in which a whole channel is transmitted.
-struct NrpnParameter {
-    ValueField field;
-    int lsb;
-};
-inline constexpr int kNrpnMsb = 1;
-inline constexpr std::array<NrpnParameter, 8> kNrpnParameters{{{&TChannelData::VibRate, 0x08},
-                                                               {&TChannelData::VibDepth, 0x09},
-                                                               {&TChannelData::VibDelay, 0x0A},
-                                                               {&TChannelData::Cutoff, 0x20},
-                                                               {&TChannelData::Resonance, 0x21},
-                                                               {&TChannelData::Attack, 0x63},
-                                                               {&TChannelData::Decay, 0x64},
-                                                               {&TChannelData::Release, 0x66}}};
-inline constexpr int kNrpnOffset = 64;
-inline constexpr int kOffsetMin = -64;
-inline constexpr int kOffsetMax = 63;
-
-// The data byte of an NRPN offset: -64..63 become 0..127, and an offset out
-// of that range is held to its nearer end.
-constexpr int NrpnDataByte(int offset) {
-    return (offset < kOffsetMin ? kOffsetMin : offset > kOffsetMax ? kOffsetMax : offset) + kNrpnOffset;
-}
-
-// A channel INI file without a key gives these values; so does the window
-// before anything is loaded.
+// Each field at its default of the part table: what a channel INI file
+// without a key gives, and what the window shows before anything is loaded.
 TChannelData DefaultChannelValues();
 
 // Copies the fifteen integer fields, never the name.

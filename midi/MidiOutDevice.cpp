@@ -52,36 +52,38 @@ int CMidiOutDevice::LongMsg(const std::uint8_t *data, int length) {
     return MMSYSERR_NOERROR;
 }
 
-int CMidiOutDevice::NoteOn(int note, int velocity) {
+int CMidiOutDevice::NoteOn(int channel, int note, int velocity) {
     if (!midi::IsDataByte(note))
         return MMSYSERR_NOERROR;
-    return ShortMsg(midi::kNoteOn, Channel, note, midi::DataByte(velocity));
+    return ShortMsg(midi::kNoteOn, channel, note, midi::DataByte(velocity));
 }
 
-int CMidiOutDevice::NoteOff(int note) { return NoteOn(note, 0); }
+int CMidiOutDevice::NoteOff(int channel, int note) { return NoteOn(channel, note, 0); }
 
-int CMidiOutDevice::ProgramChange(int program) {
+int CMidiOutDevice::ProgramChange(int channel, int program) {
     if (!midi::IsDataByte(program))
         return MMSYSERR_NOERROR;
-    return ShortMsg(midi::kProgramChange, Channel, program, 0);
+    return ShortMsg(midi::kProgramChange, channel, program, 0);
 }
 
-int CMidiOutDevice::ControlChange(int controller, int value) {
-    return ShortMsg(midi::kControlChange, Channel, midi::DataByte(controller), midi::DataByte(value));
+int CMidiOutDevice::ControlChange(int channel, int controller, int value) {
+    return ShortMsg(midi::kControlChange, channel, midi::DataByte(controller), midi::DataByte(value));
 }
 
-int CMidiOutDevice::BankSelect(int lsb, int msb) {
-    ControlChange(midi::kCcBankMsb, msb);
-    return ControlChange(midi::kCcBankLsb, lsb);
+int CMidiOutDevice::BankSelect(int channel, int lsb, int msb) {
+    ControlChange(channel, midi::kCcBankMsb, msb);
+    return ControlChange(channel, midi::kCcBankLsb, lsb);
 }
 
-int CMidiOutDevice::Nrpn(int msb, int lsb, int value) {
-    ControlChange(midi::kCcNrpnMsb, msb);
-    ControlChange(midi::kCcNrpnLsb, lsb);
-    return ControlChange(midi::kCcDataEntry, value);
+int CMidiOutDevice::Nrpn(int channel, int msb, int lsb, int value) {
+    ControlChange(channel, midi::kCcNrpnMsb, msb);
+    ControlChange(channel, midi::kCcNrpnLsb, lsb);
+    return ControlChange(channel, midi::kCcDataEntry, value);
 }
 
-int CMidiOutDevice::SetVolume(int value) { return ControlChange(midi::kCcVolume, value); }
-int CMidiOutDevice::SetExpression(int value) { return ControlChange(midi::kCcExpression, value); }
-int CMidiOutDevice::SetReverb(int value) { return ControlChange(midi::kCcReverb, value); }
-int CMidiOutDevice::SetChorus(int value) { return ControlChange(midi::kCcChorus, value); }
+int CMidiOutDevice::SetVolume(int channel, int value) { return ControlChange(channel, midi::kCcVolume, value); }
+int CMidiOutDevice::SetExpression(int channel, int value) {
+    return ControlChange(channel, midi::kCcExpression, value);
+}
+int CMidiOutDevice::SetReverb(int channel, int value) { return ControlChange(channel, midi::kCcReverb, value); }
+int CMidiOutDevice::SetChorus(int channel, int value) { return ControlChange(channel, midi::kCcChorus, value); }

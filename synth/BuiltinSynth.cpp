@@ -1,5 +1,6 @@
 #include "synth/BuiltinSynth.h"
 
+#include "midi/SystemMessages.h"
 #include "midi/ports/QuietProbing.h"
 #include "synth/SoundFontFiles.h"
 #include "midi/WireChecks.h"
@@ -11,9 +12,6 @@
 #include <iostream>
 
 namespace {
-// GS modules answer to device id 10h, the one in the program's GS messages;
-// FluidSynth counts it from 1, so 16 here.
-constexpr int kGsDeviceId = 16;
 constexpr int kAllChannels = -1;
 constexpr int kPitchBendDataBits = 7;
 constexpr const char *kJackClientName = "Sonvara synth";
@@ -82,9 +80,11 @@ bool BuiltinSynth::Configure(double sampleRate) {
     if (!settings_)
         return false;
     fluid_settings_t *settings = settings_.get();
+    // The synthesizer answers the GS messages of the reset menu, which carry
+    // the device id a GS module answers to.
     const bool configured =
         fluid_settings_setnum(settings, "synth.sample-rate", sampleRate) == FLUID_OK &&
-        fluid_settings_setint(settings, "synth.device-id", kGsDeviceId) == FLUID_OK &&
+        fluid_settings_setint(settings, "synth.device-id", sysex::kGsDeviceId) == FLUID_OK &&
         fluid_settings_setstr(settings, "synth.midi-bank-select", "gs") == FLUID_OK;
     if (!configured)
         return false;
@@ -176,7 +176,7 @@ void BuiltinSynth::SendShort(std::uint32_t message) {
     if (!wire::IsChannelMessage(bytes))
         return;
     const int data2 = bytes.size() > 2 ? bytes[2] : 0;
-    SendChannelMessage(bytes[0] & wire::kKindMask, bytes[0] & wire::kChannelMask, bytes[1], data2);
+    SendChannelMessage(bytes[0] & midi::kKindMask, bytes[0] & midi::kChannelMask, bytes[1], data2);
 }
 
 void BuiltinSynth::SendChannelMessage(int kind, int channel, int data1, int data2) {
@@ -184,28 +184,28 @@ void BuiltinSynth::SendChannelMessage(int kind, int channel, int data1, int data
         return;
     fluid_synth_t *synth = synth_.get();
     switch (kind) {
-    case wire::kNoteOn:
+    case midi::kNoteOn:
         if (data2 > 0) {
             fluid_synth_noteon(synth, channel, data1, data2);
             break;
         }
         [[fallthrough]];
-    case wire::kNoteOff:
+    case midi::kNoteOff:
         fluid_synth_noteoff(synth, channel, data1);
         break;
-    case wire::kKeyPressure:
+    case midi::kKeyPressure:
         fluid_synth_key_pressure(synth, channel, data1, data2);
         break;
-    case wire::kControlChange:
+    case midi::kControlChange:
         fluid_synth_cc(synth, channel, data1, data2);
         break;
-    case wire::kProgramChange:
+    case midi::kProgramChange:
         fluid_synth_program_change(synth, channel, data1);
         break;
-    case wire::kChannelPressure:
+    case midi::kChannelPressure:
         fluid_synth_channel_pressure(synth, channel, data1);
         break;
-    case wire::kPitchBend:
+    case midi::kPitchBend:
         fluid_synth_pitch_bend(synth, channel, data1 | (data2 << kPitchBendDataBits));
         break;
     default:

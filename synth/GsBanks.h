@@ -6,6 +6,8 @@
 // the Standard set. The CM-64 banks, variation 126 (PCM) and 127 (LA), play
 // the nearest General MIDI instrument when the soundfont has no such bank.
 
+#include "gs/Banks.h"
+
 #include <fluidsynth.h>
 
 #include <optional>
@@ -19,8 +21,8 @@ struct SoundFontPreset {
 class GsBanks {
   public:
     static constexpr int kDrumBank = 128;
-    static constexpr int kCm64Pcm = 126;
-    static constexpr int kCm64La = 127;
+    static constexpr int kCm64Pcm = kCm64PcmVariation;
+    static constexpr int kCm64La = kCm64LaVariation;
 
     explicit GsBanks(fluid_synth_t *synth) : synth_(synth) {}
 

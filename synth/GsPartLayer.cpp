@@ -1,13 +1,15 @@
 #include "synth/GsPartLayer.h"
 
-#include "midi/MidiOutDevice.h"
+#include "gs/Banks.h"
+
+#include "midi/MidiConstants.h"
 #include "midi/SystemMessages.h"
 #include "midi/WireChecks.h"
 
 #include <algorithm>
 
 namespace {
-constexpr int kDrumChannel = 9;
+int NrpnLsbOf(const GsPartParameter &parameter) { return ParameterOf(parameter.field).number; }
 
 template <std::size_t N>
 bool Matches(std::span<const std::uint8_t> sysex, const std::array<std::uint8_t, N> &message) {
@@ -33,9 +35,9 @@ bool GsPartLayer::Intercept(int kind, int channel, int data1, int data2) {
         !midi::IsDataByte(data2))
         return false;
     switch (kind) {
-    case wire::kControlChange:
+    case midi::kControlChange:
         return ControlChange(channel, data1, data2);
-    case wire::kProgramChange:
+    case midi::kProgramChange:
         parts_[channel].program = data1;
         SelectTone(channel);
         return true;
@@ -73,7 +75,7 @@ bool GsPartLayer::ControlChange(int channel, int controller, int value) {
         return false;
     case midi::kCcDataEntry:
         // Other NRPNs (the soundfont's own, MSB 120) and RPNs are FluidSynth's.
-        if (!part.nrpnSelected || part.nrpnMsb != kGsPartNrpnMsb)
+        if (!part.nrpnSelected || part.nrpnMsb != kNrpnMsb)
             return false;
         DataEntry(channel, value);
         return true;
@@ -90,7 +92,7 @@ bool GsPartLayer::ControlChange(int channel, int controller, int value) {
 void GsPartLayer::DataEntry(int channel, int value) {
     Part &part = parts_[channel];
     const auto known = std::find_if(kGsPartParameters.begin(), kGsPartParameters.end(),
-                                    [&](const auto &p) { return p.nrpnLsb == part.nrpnLsb; });
+                                    [&](const auto &p) { return NrpnLsbOf(p) == part.nrpnLsb; });
     if (known == kGsPartParameters.end())
         return;
     const auto index = static_cast<std::size_t>(known - kGsPartParameters.begin());
@@ -103,14 +105,14 @@ void GsPartLayer::ApplyParameter(int channel, std::size_t index) {
     const int steps = parts_[channel].values[index] - kGsNeutral;
     const float perStep = steps > 0 ? parameter.perStepUp : parameter.perStepDown;
     fluid_synth_set_gen(synth_, channel, parameter.generator, static_cast<float>(steps) * perStep);
-    if (parameter.nrpnLsb == kVibratoDepthLsb)
+    if (parameter.field == kVibratoDepthField)
         SendModulation(channel);
 }
 
 void GsPartLayer::SendModulation(int channel) {
     const Part &part = parts_[channel];
     const auto depth = std::find_if(kGsPartParameters.begin(), kGsPartParameters.end(),
-                                    [](const auto &p) { return p.nrpnLsb == kVibratoDepthLsb; });
+                                    [](const auto &p) { return p.field == kVibratoDepthField; });
     const int value = part.values[static_cast<std::size_t>(depth - kGsPartParameters.begin())];
     const int scaled = part.modulation * std::min(value, kGsNeutral) / kGsNeutral;
     fluid_synth_cc(synth_, channel, midi::kCcModulation, scaled);

@@ -6,6 +6,7 @@
 // channel message before FluidSynth does and makes the FluidSynth calls
 // itself; real MIDI ports never pass through it.
 
+#include "gs/PartParameters.h"
 #include "synth/GsBanks.h"
 
 #include <fluidsynth.h>
@@ -14,12 +15,13 @@
 #include <cstdint>
 #include <span>
 
-// One GS part parameter: NRPN 01 <nrpnLsb>, data 64 = the tone's own sound.
-// Each step away from 64 adds `perStepUp` or `perStepDown` generator units to
-// the channel's offset; the units are FluidSynth's (cents, timecents,
-// centibels), which mean the same at every sample rate.
+// How the synthesizer plays one GS part parameter of the part table, whose
+// NRPN it answers to; data 64 is the tone's own sound. Each step away from 64
+// adds `perStepUp` or `perStepDown` generator units to the channel's offset;
+// the units are FluidSynth's (cents, timecents, centibels), which mean the
+// same at every sample rate.
 struct GsPartParameter {
-    std::uint8_t nrpnLsb;
+    ValueField field;
     fluid_gen_type generator;
     float perStepUp;
     float perStepDown;
@@ -29,21 +31,20 @@ struct GsPartParameter {
 // as a GS module's do: 8 steps double an envelope time, 6 double the vibrato
 // delay, 16 move the cutoff by an octave, 60 the vibrato rate.
 inline constexpr std::array<GsPartParameter, 8> kGsPartParameters{{
-    {0x08, GEN_VIBLFOFREQ, 20.0f, 20.0f},      // vibrato rate: 20 cents of LFO speed
-    {0x09, GEN_VIBLFOTOPITCH, 1.5f, 0.0f},     // vibrato depth: 1.5 cents of swing
-    {0x0A, GEN_VIBLFODELAY, 200.0f, 200.0f},   // vibrato delay: 200 timecents
-    {0x20, GEN_FILTERFC, 75.0f, 75.0f},        // cutoff: 75 cents
-    {0x21, GEN_FILTERQ, 3.0f, 3.0f},           // resonance: 0.3 dB
-    {0x63, GEN_VOLENVATTACK, 150.0f, 150.0f},  // attack: 150 timecents
-    {0x64, GEN_VOLENVDECAY, 150.0f, 150.0f},   // decay: 150 timecents
-    {0x66, GEN_VOLENVRELEASE, 150.0f, 150.0f}, // release: 150 timecents
+    {&TChannelData::VibRate, GEN_VIBLFOFREQ, 20.0f, 20.0f},      // 20 cents of LFO speed
+    {&TChannelData::VibDepth, GEN_VIBLFOTOPITCH, 1.5f, 0.0f},    // 1.5 cents of swing
+    {&TChannelData::VibDelay, GEN_VIBLFODELAY, 200.0f, 200.0f},  // 200 timecents
+    {&TChannelData::Cutoff, GEN_FILTERFC, 75.0f, 75.0f},         // 75 cents
+    {&TChannelData::Resonance, GEN_FILTERQ, 3.0f, 3.0f},         // 0.3 dB
+    {&TChannelData::Attack, GEN_VOLENVATTACK, 150.0f, 150.0f},   // 150 timecents
+    {&TChannelData::Decay, GEN_VOLENVDECAY, 150.0f, 150.0f},     // 150 timecents
+    {&TChannelData::Release, GEN_VOLENVRELEASE, 150.0f, 150.0f}, // 150 timecents
 }};
-inline constexpr std::uint8_t kGsPartNrpnMsb = 0x01;
-inline constexpr int kGsNeutral = 64;
+inline constexpr int kGsNeutral = kNrpnOffset;
 // Below 64 the vibrato depth scales the modulation wheel's vibrato down to
 // nothing at 0: a soundfont's presets rarely have a vibrato of their own, and a
 // negative pitch swing would only turn the wheel's vibrato upside down.
-inline constexpr std::uint8_t kVibratoDepthLsb = 0x09;
+inline constexpr ValueField kVibratoDepthField = &TChannelData::VibDepth;
 
 class GsPartLayer {
   public:

@@ -233,7 +233,7 @@ void JackMidiPort::WriteCycle(jack_nframes_t frames) {
         }
         placedAny = true;
         jack_ringbuffer_read(queue_, reinterpret_cast<char *>(data), length);
-        if (data[0] == wire::kSysExStart) {
+        if (data[0] == midi::kSysExStart) {
             holding_ = true;
             holdUntil_ = cycleStart + offset + pauseFrames_;
             offset += pauseFrames_;

@@ -22,5 +22,5 @@ class SoundingNotes {
     std::vector<std::vector<std::uint8_t>> EndAll();
 
   private:
-    std::array<std::bitset<wire::kNotes>, wire::kChannels> sounding_{};
+    std::array<std::bitset<midi::kNotes>, midi::kChannels> sounding_{};
 };

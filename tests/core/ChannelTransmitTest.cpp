@@ -29,14 +29,13 @@ class BankTable : public testing::TestWithParam<BankCase> {
     CMidiOutDevice device{platform};
     void SetUp() override {
         ASSERT_TRUE(device.Open(0));
-        device.Channel = 3;
         platform.Clear();
     }
 };
 
 TEST_P(BankTable, BankOutsideTheDataRangeSendsNeitherBankNorProgram) {
     const BankCase &bank = GetParam();
-    TransmitBankAndProgram(device, bank.map, bank.variation, bank.program);
+    TransmitBankAndProgram(device, 3, bank.map, bank.variation, bank.program);
     EXPECT_EQ(platform.MessageTexts(), bank.expected);
 }
 
@@ -62,7 +61,7 @@ TEST(TransmitChannel, RecordWithAnImpossibleBankKeepsEverythingElse) {
     record.Variation = 130;
     record.Program = 4;
 
-    TransmitChannel(device, record);
+    TransmitChannel(device, 0, record);
 
     const Texts sent = platform.MessageTexts();
     ASSERT_EQ(sent.size(), 28u); // eight NRPNs of three controllers, then four levels

@@ -3,6 +3,7 @@
 #include "FilesTestSupport.h"
 
 #include "files/SaveAs.h"
+#include "gs/PartParameters.h"
 
 #include <array>
 #include <cstdio>
@@ -152,7 +153,7 @@ std::vector<int> MidiFileNumbers(const ChannelBank &channels, int index) {
     };
     // volume, expression, bank MSB, bank LSB: four bytes each; then the program
     std::vector<int> numbers{byte(3), byte(7), byte(11), byte(15), byte(18), byte(22), byte(26)};
-    for (std::size_t nrpn = 0; nrpn < kNrpnParameters.size(); ++nrpn)
+    for (std::size_t nrpn = 0; nrpn < ParametersCarriedBy(Carrier::Nrpn).size(); ++nrpn)
         numbers.push_back(byte(27 + 12 * nrpn + 11) - kNrpnOffset);
     return numbers;
 }

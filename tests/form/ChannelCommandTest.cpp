@@ -62,7 +62,7 @@ void ChannelCommandTest::switchingStoresTheOldChannelAndSendsOnlyDifferences() {
 
     QCOMPARE(form->Channels[0].VibDepth, 5);
     QCOMPARE(TrackNameOf(form->Channels[0]), std::string("Bass"));
-    QCOMPARE(form->MidiOut->Channel, 3);
+    QCOMPARE(form->CurrentChannel, 3);
     QCOMPARE(harness->Sent(), (QStringList{"B3 63 01", "B3 62 09", "B3 06 40", "B3 07 5A"}));
     QCOMPARE(form->Edit18->text(), QString());
 }
@@ -73,7 +73,7 @@ void ChannelCommandTest::switchingAwayFromAnEmptyFieldStaysOnTheOldChannel() {
     QCOMPARE(harness->errors, QStringList{QStringLiteral("'' は整数ではありません.")});
     // The selector names the channel that the controls still edit.
     QCOMPARE(form->ComboBox1->currentIndex(), 0);
-    QCOMPARE(form->MidiOut->Channel, 0);
+    QCOMPARE(form->CurrentChannel, 0);
     QCOMPARE(harness->Edit(16)->text(), QString());
     QVERIFY(harness->Sent().isEmpty());
 
@@ -82,7 +82,7 @@ void ChannelCommandTest::switchingAwayFromAnEmptyFieldStaysOnTheOldChannel() {
     PickChannel(*form, 5);
     QCOMPARE(form->Channels[0].Reverb, 50);
     QCOMPARE(form->Channels[4].Reverb, 40);
-    QCOMPARE(form->MidiOut->Channel, 5);
+    QCOMPARE(form->CurrentChannel, 5);
     QCOMPARE(form->ComboBox1->currentIndex(), 5);
 }
 
@@ -156,7 +156,7 @@ void ChannelCommandTest::newResetsAndStartsOverOnChannelZero() {
     // Only what showing channel 0 changes, and on channel 0.
     QCOMPARE(sent.mid(1), (QStringList{"B0 63 01", "B0 62 63", "B0 06 40"}));
     QCOMPARE(form->ComboBox1->currentIndex(), 0);
-    QCOMPARE(form->MidiOut->Channel, 0);
+    QCOMPARE(form->CurrentChannel, 0);
     QCOMPARE(form->Edit18->text(), QStringLiteral("0A"));
     QCOMPARE(form->Channels[2].Chorus, 0);
     QCOMPARE(TrackNameOf(form->Channels[7]), std::string("Keep"));
@@ -204,7 +204,7 @@ void ChannelCommandTest::sendAllAgainSendsEveryChannelInOrder() {
         for (int message = 0; message < 31; ++message)
             QCOMPARE(sent[channel * 31 + message].at(1), status.at(0));
     }
-    QCOMPARE(form->MidiOut->Channel, 7);
+    QCOMPARE(form->CurrentChannel, 7);
 }
 
 void ChannelCommandTest::makeDefaultIsWhatStartupAndNewLoad() {

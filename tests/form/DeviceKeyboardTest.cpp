@@ -140,7 +140,7 @@ void DeviceKeyboardTest::doNotUseClosesThePort() {
 }
 
 void DeviceKeyboardTest::leftPressPlaysTheKeyAndReleaseEndsIt() {
-    form->MidiOut->Channel = 2;
+    form->CurrentChannel = 2;
     KeyPanel *c = Key(1);
     QTest::mousePress(c, Qt::LeftButton);
     QCOMPARE(harness->Sent(), QStringList{"92 3C 7F"});
@@ -279,7 +279,7 @@ void DeviceKeyboardTest::releaseEndsTheNoteThatItsPressStarted_data() {
 
 void DeviceKeyboardTest::releaseEndsTheNoteThatItsPressStarted() {
     QFETCH(QString, between);
-    form->MidiOut->Channel = 2;
+    form->CurrentChannel = 2;
     form->ComboBox1->setCurrentIndex(2);
     QTest::mousePress(Key(3), Qt::LeftButton); // E of octave 4 on channel 3
     if (between == "octave typed") {

@@ -167,7 +167,7 @@ void FileCommandTest::savedSettingsOpenAgainAndResetTheModule() {
     const ChannelBank saved = form->Channels;
     const QString path = harness->AppDir() + QStringLiteral("song.nn");
     form->ComboBox1->setCurrentIndex(5);
-    form->MidiOut->Channel = 5;
+    form->CurrentChannel = 5;
     harness->AnswerDialog(path, 3);
     harness->Trigger("SaveAs1");
     QCOMPARE(ReadAll(path).size(), 1167);
@@ -185,7 +185,7 @@ void FileCommandTest::savedSettingsOpenAgainAndResetTheModule() {
             QCOMPARE(form->Channels[index].*field, saved[index].*field);
     }
     QCOMPARE(form->ComboBox1->currentIndex(), 0);
-    QCOMPARE(form->MidiOut->Channel, 0);
+    QCOMPARE(form->CurrentChannel, 0);
     QCOMPARE(form->Edit18->text(), QStringLiteral("0A"));
     const QStringList sent = harness->Sent();
     QCOMPARE(sent.first(), kGsResetText);

@@ -243,7 +243,7 @@ void InstalledFoldersTest::settingsFileAtStartOpensAsOpenDoes() {
     Write(path, SettingsFileBytes(channels));
 
     form->ComboBox1->setCurrentIndex(4);
-    form->MidiOut->Channel = 4;
+    form->CurrentChannel = 4;
     harness->ClearTraffic();
     harness->AnswerDialog(path);
     harness->Trigger("Open1");
@@ -255,7 +255,7 @@ void InstalledFoldersTest::settingsFileAtStartOpensAsOpenDoes() {
     form->OpenFromCommandLine(QStringLiteral("song.nn")); // relative to where it was started
     QCOMPARE(harness->Sent(), byOpen);
     QCOMPARE(harness->Sent().first(), kGsResetText);
-    QCOMPARE(form->MidiOut->Channel, 0);
+    QCOMPARE(form->CurrentChannel, 0);
     QCOMPARE(form->Channels[3].Volume, 55);
     QCOMPARE(form->OpenDialog1.fileName, path);
     QVERIFY(harness->messages.isEmpty());

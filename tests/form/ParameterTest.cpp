@@ -184,7 +184,7 @@ void ParameterTest::showChannelSendsOnlyChangedFields() {
     form->Channels[3] = DefaultChannelValues();
     form->Channels[3].Cutoff = -20;
     form->Channels[3].Chorus = 10;
-    form->MidiOut->Channel = 3;
+    form->CurrentChannel = 3;
     form->ShowChannel(3);
     QCOMPARE(harness->Sent(), (QStringList{"B3 63 01", "B3 62 20", "B3 06 2C", "B3 5D 0A"}));
     QCOMPARE(harness->Bar(4)->value(), -20);

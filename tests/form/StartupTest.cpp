@@ -51,7 +51,7 @@ void StartupTest::startupSendsOnlyTheGsResetAndFillsTheBank() {
     QVERIFY(form.ProgramReady);
     QCOMPARE(form.ComboBox2->count(), 128);
     QCOMPARE(form.ComboBox2->currentIndex(), 0);
-    QCOMPARE(form.MidiOut->Channel, 0);
+    QCOMPARE(form.CurrentChannel, 0);
 }
 
 void StartupTest::windowHasTheDesignedSizeAndLayout() {
@@ -232,7 +232,7 @@ void StartupTest::sendChannelSendsAllThirtyOneMessagesOnItsChannel() {
     harness.CopyShippedData();
     TForm1 &form = harness.Start();
     form.ComboBox1->setCurrentIndex(2);
-    form.MidiOut->Channel = 2;
+    form.CurrentChannel = 2;
     form.Channels[5] = DefaultChannelValues();
     form.Channels[5].VibRate = -64;
     form.Channels[5].Release = 63;
@@ -252,7 +252,7 @@ void StartupTest::sendChannelSendsAllThirtyOneMessagesOnItsChannel() {
              << QStringLiteral("B5 5D 00") << QStringLiteral("B5 00 00") << QStringLiteral("B5 20 00")
              << QStringLiteral("C5 00");
     QCOMPARE(harness.Sent(), expected);
-    QCOMPARE(form.MidiOut->Channel, 2);
+    QCOMPARE(form.CurrentChannel, 2);
 }
 
 void StartupTest::closingResetsAndClosesThePortWithoutAsking() {

@@ -119,7 +119,7 @@ void WindowUseTest::wheelChangesAListOrABarOnlyWhenItHasTheFocus() {
     QCOMPARE(value() - before, changed);
     QCOMPARE(harness->Sent().isEmpty(), changed == 0);
     QCOMPARE(FocusName(), focused ? control : QStringLiteral("Edit1"));
-    QCOMPARE(form->MidiOut->Channel, form->ComboBox1->currentIndex());
+    QCOMPARE(form->CurrentChannel, form->ComboBox1->currentIndex());
 }
 
 void WindowUseTest::barsLeaveTheirEditsWhole_data() {

@@ -161,9 +161,8 @@ TEST_F(JackTransport, TheExactBytesArrive) {
     CMidiOutDevice device{platform};
     ASSERT_TRUE(device.Open(ListedId(platform, receiver)));
 
-    device.Channel = 9;
-    device.NoteOn(60, 100);
-    device.ControlChange(midi::kCcVolume, 100);
+    device.NoteOn(9, 60, 100);
+    device.ControlChange(9, midi::kCcVolume, 100);
     device.LongMsg(sysex::kGsReset.data(), sysex::kGsReset.size());
 
     EXPECT_EQ(receiver.Receive(3),
@@ -177,10 +176,9 @@ TEST_F(JackTransport, ClosingEndsTheSoundingNoteAndEveryChannel) {
     CMidiOutDevice device{platform};
     ASSERT_TRUE(device.Open(ListedId(platform, receiver)));
 
-    device.Channel = 2;
-    device.NoteOn(60, 100);
-    device.NoteOn(64, 100);
-    device.NoteOff(64);
+    device.NoteOn(2, 60, 100);
+    device.NoteOn(2, 64, 100);
+    device.NoteOff(2, 64);
     device.Close();
 
     Texts expected{"92 3C 64", "92 40 64", "92 40 00", "92 3C 00"};
@@ -201,7 +199,7 @@ TEST_F(JackTransport, MalformedMessagesNeverReachTheWire) {
     device.ShortMsg(0xF0, 0, 1, 2);              // no channel message
     device.LongMsg(unterminated, sizeof unterminated);
     device.LongMsg(statusInside, sizeof statusInside);
-    device.NoteOn(61, 1);
+    device.NoteOn(0, 61, 1);
 
     EXPECT_EQ(receiver.Receive(1), Texts{"90 3D 01"});
     EXPECT_EQ(receiver.Rest(), Texts{});
@@ -286,7 +284,7 @@ TEST_P(SysExPause, HoldsAtTheReceivingPort) {
     for (int run = 0; run < 5; ++run) {
         device.LongMsg(sysex::kGsReset.data(), sysex::kGsReset.size());
         std::this_thread::sleep_for(GetParam().threadPause);
-        device.NoteOn(60 + run, 100);
+        device.NoteOn(0, 60 + run, 100);
         const auto arrived = receiver.ReceiveTimed(2);
         ASSERT_EQ(arrived.size(), 2u);
         ASSERT_EQ(arrived[0].text, "F0 41 10 42 12 40 00 7F 00 41 F7");
@@ -314,7 +312,7 @@ TEST_F(JackTransport, TwoSysExMessagesInARowEachGetTheirPause) {
 
     device.LongMsg(sysex::kGsReset.data(), sysex::kGsReset.size());
     device.LongMsg(mode2.data(), mode2.size());
-    device.SetVolume(100);
+    device.SetVolume(0, 100);
 
     const auto arrived = receiver.ReceiveTimed(3);
     ASSERT_EQ(arrived.size(), 3u);
@@ -334,8 +332,7 @@ TEST_F(JackTransport, ABurstLargerThanACycleArrivesWholeAndInOrder) {
 
     Texts expected;
     for (int i = 0; i < 6000; ++i) {
-        device.Channel = i % 16;
-        device.ControlChange(midi::kCcVolume, i % 128);
+        device.ControlChange(i % 16, midi::kCcVolume, i % 128);
         expected.push_back(HexText(
             {static_cast<std::uint8_t>(0xB0 | i % 16), 0x07, static_cast<std::uint8_t>(i % 128)}));
     }
@@ -359,7 +356,7 @@ TEST_F(JackTransport, AServerThatDiesIsNoticedQuietlyAndItsNameStartsAgain) {
         SystemMidiPlatform platform;
         CMidiOutDevice device{platform};
         ASSERT_TRUE(device.Open(ListedId(platform, *receiver)));
-        device.NoteOn(60, 100);
+        device.NoteOn(0, 60, 100);
         EXPECT_EQ(receiver->Receive(1), Texts{"90 3C 64"});
         // Only the program's own client is left to say anything.
         receiver.reset();
@@ -367,7 +364,7 @@ TEST_F(JackTransport, AServerThatDiesIsNoticedQuietlyAndItsNameStartsAgain) {
         server_->Kill();
         std::this_thread::sleep_for(500ms);
         for (int i = 0; i < 20; ++i) {
-            device.NoteOn(60 + i, 100);
+            device.NoteOn(0, 60 + i, 100);
             device.LongMsg(sysex::kGsReset.data(), sysex::kGsReset.size());
         }
         device.Close();

@@ -15,7 +15,7 @@ using Kind = RecordedEvent::Kind;
 struct Traffic {
     std::string name;
     int channel;
-    std::function<void(CMidiOutDevice &)> send;
+    std::function<void(CMidiOutDevice &, int channel)> send;
     Texts expected;
 };
 
@@ -43,43 +43,41 @@ class OpenDevice : public testing::Test {
 class SendTable : public OpenDevice, public testing::WithParamInterface<Traffic> {};
 
 TEST_P(SendTable, PutsExactlyTheseBytesOnTheWire) {
-    device.Channel = GetParam().channel;
-    GetParam().send(device);
+    GetParam().send(device, GetParam().channel);
     EXPECT_EQ(platform.MessageTexts(), GetParam().expected);
-    EXPECT_EQ(device.Channel, GetParam().channel);
 }
 
 // How each named message is packed, with the channel OR-ed into the status.
 INSTANTIATE_TEST_SUITE_P(
     Packing, SendTable,
     testing::Values(
-        Traffic{"NoteOnOnChannel10", 9, [](auto &d) { d.NoteOn(60, 100); }, {"99 3C 64"}},
-        Traffic{"NoteOffIsVelocityZero", 0, [](auto &d) { d.NoteOff(64); }, {"90 40 00"}},
-        Traffic{"ProgramChangeHasOneDataByte", 15, [](auto &d) { d.ProgramChange(5); }, {"CF 05"}},
-        Traffic{"ControlChange", 3, [](auto &d) { d.ControlChange(10, 32); }, {"B3 0A 20"}},
+        Traffic{"NoteOnOnChannel10", 9, [](auto &d, int c) { d.NoteOn(c, 60, 100); }, {"99 3C 64"}},
+        Traffic{"NoteOffIsVelocityZero", 0, [](auto &d, int c) { d.NoteOff(c, 64); }, {"90 40 00"}},
+        Traffic{"ProgramChangeHasOneDataByte", 15, [](auto &d, int c) { d.ProgramChange(c, 5); }, {"CF 05"}},
+        Traffic{"ControlChange", 3, [](auto &d, int c) { d.ControlChange(c, 10, 32); }, {"B3 0A 20"}},
         Traffic{"BankSelectSendsMsbFirst",
                 1,
-                [](auto &d) { d.BankSelect(3, 8); },
+                [](auto &d, int c) { d.BankSelect(c, 3, 8); },
                 {"B1 00 08", "B1 20 03"}},
         Traffic{"NrpnIsThreeControllersAndNothingMore",
                 2,
-                [](auto &d) { d.Nrpn(1, 8, 64); },
+                [](auto &d, int c) { d.Nrpn(c, 1, 8, 64); },
                 {"B2 63 01", "B2 62 08", "B2 06 40"}},
-        Traffic{"Volume", 4, [](auto &d) { d.SetVolume(100); }, {"B4 07 64"}},
-        Traffic{"Expression", 4, [](auto &d) { d.SetExpression(90); }, {"B4 0B 5A"}},
-        Traffic{"Reverb", 4, [](auto &d) { d.SetReverb(40); }, {"B4 5B 28"}},
-        Traffic{"Chorus", 4, [](auto &d) { d.SetChorus(0); }, {"B4 5D 00"}},
+        Traffic{"Volume", 4, [](auto &d, int c) { d.SetVolume(c, 100); }, {"B4 07 64"}},
+        Traffic{"Expression", 4, [](auto &d, int c) { d.SetExpression(c, 90); }, {"B4 0B 5A"}},
+        Traffic{"Reverb", 4, [](auto &d, int c) { d.SetReverb(c, 40); }, {"B4 5B 28"}},
+        Traffic{"Chorus", 4, [](auto &d, int c) { d.SetChorus(c, 0); }, {"B4 5D 00"}},
         Traffic{"ShortMsgUsesItsOwnChannel",
                 7,
-                [](auto &d) { d.ShortMsg(midi::kNoteOn, 2, 60, 1); },
+                [](auto &d, int) { d.ShortMsg(midi::kNoteOn, 2, 60, 1); },
                 {"92 3C 01"}},
         Traffic{"ShortMsgOrsTheChannelIntoTheStatus",
                 0,
-                [](auto &d) { d.ShortMsg(0x91, 1, 60, 1); },
+                [](auto &d, int) { d.ShortMsg(0x91, 1, 60, 1); },
                 {"91 3C 01"}},
         Traffic{"LongMsgSendsTheWholeBlock",
                 0,
-                [](auto &d) { d.LongMsg(sysex::kGsReset.data(), sysex::kGsReset.size()); },
+                [](auto &d, int c) { d.LongMsg(sysex::kGsReset.data(), sysex::kGsReset.size()); },
                 {"F0 41 10 42 12 40 00 7F 00 41 F7"}}),
     [](const auto &info) { return info.param.name; });
 
@@ -88,41 +86,41 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     OutOfRange, SendTable,
     testing::Values(
-        Traffic{"VelocityAbove127", 0, [](auto &d) { d.NoteOn(60, 200); }, {"90 3C 7F"}},
-        Traffic{"NegativeVelocity", 0, [](auto &d) { d.NoteOn(60, -5); }, {"90 3C 00"}},
-        Traffic{"NoteAbove127", 0, [](auto &d) { d.NoteOn(128, 100); }, {}},
-        Traffic{"NegativeNote", 0, [](auto &d) { d.NoteOn(-1, 100); }, {}},
-        Traffic{"NoteOffAbove127", 0, [](auto &d) { d.NoteOff(128); }, {}},
-        Traffic{"NoProgram", 0, [](auto &d) { d.ProgramChange(-1); }, {}},
-        Traffic{"ProgramAbove127", 0, [](auto &d) { d.ProgramChange(128); }, {}},
-        Traffic{"LastProgram", 0, [](auto &d) { d.ProgramChange(127); }, {"C0 7F"}},
+        Traffic{"VelocityAbove127", 0, [](auto &d, int c) { d.NoteOn(c, 60, 200); }, {"90 3C 7F"}},
+        Traffic{"NegativeVelocity", 0, [](auto &d, int c) { d.NoteOn(c, 60, -5); }, {"90 3C 00"}},
+        Traffic{"NoteAbove127", 0, [](auto &d, int c) { d.NoteOn(c, 128, 100); }, {}},
+        Traffic{"NegativeNote", 0, [](auto &d, int c) { d.NoteOn(c, -1, 100); }, {}},
+        Traffic{"NoteOffAbove127", 0, [](auto &d, int c) { d.NoteOff(c, 128); }, {}},
+        Traffic{"NoProgram", 0, [](auto &d, int c) { d.ProgramChange(c, -1); }, {}},
+        Traffic{"ProgramAbove127", 0, [](auto &d, int c) { d.ProgramChange(c, 128); }, {}},
+        Traffic{"LastProgram", 0, [](auto &d, int c) { d.ProgramChange(c, 127); }, {"C0 7F"}},
         Traffic{"ControllerValues",
                 0,
-                [](auto &d) {
-                    d.ControlChange(7, 300);
-                    d.ControlChange(7, -1);
-                    d.ControlChange(200, 1);
+                [](auto &d, int c) {
+                    d.ControlChange(c, 7, 300);
+                    d.ControlChange(c, 7, -1);
+                    d.ControlChange(c, 200, 1);
                 },
                 {"B0 07 7F", "B0 07 00", "B0 7F 01"}},
         Traffic{"NrpnOffsetsAndNumbers",
                 0,
-                [](auto &d) { d.Nrpn(-1, 128, 64 + 100); },
+                [](auto &d, int c) { d.Nrpn(c, -1, 128, 64 + 100); },
                 {"B0 63 00", "B0 62 7F", "B0 06 7F"}},
-        Traffic{"BankNumbers", 0, [](auto &d) { d.BankSelect(-3, 130); }, {"B0 00 7F", "B0 20 00"}},
+        Traffic{"BankNumbers", 0, [](auto &d, int c) { d.BankSelect(c, -3, 130); }, {"B0 00 7F", "B0 20 00"}},
         Traffic{"Levels",
                 0,
-                [](auto &d) {
-                    d.SetVolume(128);
-                    d.SetExpression(-64);
-                    d.SetReverb(1000);
-                    d.SetChorus(-1);
+                [](auto &d, int c) {
+                    d.SetVolume(c, 128);
+                    d.SetExpression(c, -64);
+                    d.SetReverb(c, 1000);
+                    d.SetChorus(c, -1);
                 },
                 {"B0 07 7F", "B0 0B 00", "B0 5B 7F", "B0 5D 00"}},
         // The packing itself masks nothing: a caller that breaks the range
         // gets what it asked for.
         Traffic{"ShortMsgIsNotMasked",
                 0,
-                [](auto &d) { d.ShortMsg(midi::kNoteOn, 0, 200, 0x80); },
+                [](auto &d, int) { d.ShortMsg(midi::kNoteOn, 0, 200, 0x80); },
                 {"90 C8 80"}}),
     [](const auto &info) { return info.param.name; });
 
@@ -134,16 +132,16 @@ TEST(ClosedDevice, SendsNothingAndRaisesNothing) {
     EXPECT_EQ(device.ShortMsg(midi::kNoteOn, 0, 60, 100), MMSYSERR_INVALHANDLE);
     EXPECT_EQ(device.LongMsg(sysex::kGsReset.data(), sysex::kGsReset.size()), MMSYSERR_INVALHANDLE);
     EXPECT_NO_THROW({
-        device.NoteOn(60, 100);
-        device.NoteOff(60);
-        device.ProgramChange(5);
-        device.ControlChange(7, 100);
-        device.BankSelect(1, 2);
-        device.Nrpn(1, 8, 64);
-        device.SetVolume(1);
-        device.SetExpression(1);
-        device.SetReverb(1);
-        device.SetChorus(1);
+        device.NoteOn(0, 60, 100);
+        device.NoteOff(0, 60);
+        device.ProgramChange(0, 5);
+        device.ControlChange(0, 7, 100);
+        device.BankSelect(0, 1, 2);
+        device.Nrpn(0, 1, 8, 64);
+        device.SetVolume(0, 1);
+        device.SetExpression(0, 1);
+        device.SetReverb(0, 1);
+        device.SetChorus(0, 1);
     });
     EXPECT_TRUE(platform.Events().empty());
 }
@@ -175,7 +173,7 @@ TEST_F(OpenDevice, AFailedOpenLeavesNoPortOpen) {
     EXPECT_EQ(Kinds(), (std::vector{Kind::Reset, Kind::Close}));
     EXPECT_EQ(platform.OpenPorts(), 0);
 
-    device.NoteOn(60, 100);
+    device.NoteOn(0, 60, 100);
     EXPECT_TRUE(platform.Messages().empty());
 }
 
@@ -207,10 +205,9 @@ TEST(DeviceLifetime, DestructorResetsAndClosesThePort) {
     EXPECT_EQ(platform.OpenPorts(), 0);
 }
 
-TEST(DeviceLifetime, DefaultDeviceOpensAndChannelStartsAtZero) {
+TEST(DeviceLifetime, DefaultDeviceOpens) {
     RecordingMidiPlatform platform;
     CMidiOutDevice device{platform};
-    EXPECT_EQ(device.Channel, 0);
     EXPECT_TRUE(device.Open(kDefaultDevice));
     EXPECT_EQ(platform.Events().back().device, kDefaultDevice);
 }

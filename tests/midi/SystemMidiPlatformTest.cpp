@@ -40,7 +40,7 @@ TEST(NoMidiSystem, TheDeviceSeesNoDevicesAndItsSendsGoNowhere) {
     CMidiOutDevice device{platform};
     EXPECT_EQ(device.NumDevs, 0);
     EXPECT_FALSE(device.Open(0));
-    EXPECT_NO_THROW(device.NoteOn(60, 100));
+    EXPECT_NO_THROW(device.NoteOn(0, 60, 100));
     EXPECT_EQ(device.ShortMsg(midi::kNoteOn, 0, 60, 100), MMSYSERR_INVALHANDLE);
 }
 

@@ -46,7 +46,7 @@ void TForm1::PopClick(int tag) { AssignText(Edit12, QString::number(tag)); }
 
 void TForm1::PopClick2(int tag) {
     if (IsCm64Variation(tag)) {
-        if (MidiOut->Channel == kDrumChannel)
+        if (CurrentChannel == kDrumChannel)
             return;
         AssignText(Edit11, QString::number(kCm64Map));
         AssignText(Edit12, QString::number(tag));

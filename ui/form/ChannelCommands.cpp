@@ -14,22 +14,19 @@ const QString kDefaultIni = QStringLiteral("default.ini");
 }
 
 void TForm1::SendChannel(int index) {
-    // The channel being edited stays the one that the controls show.
-    const int edited = std::exchange(MidiOut->Channel, index);
-    TransmitChannel(*MidiOut, Channels[index]);
-    MidiOut->Channel = edited;
+    TransmitChannel(*MidiOut, index, Channels[index]);
 }
 
 void TForm1::ComboBox1Change() {
     const int picked = ComboBox1->currentIndex();
     try {
-        StoreChannel(MidiOut->Channel);
+        StoreChannel(CurrentChannel);
     } catch (...) {
         // The controls still edit the channel being left: the selector says so.
-        ComboBox1->setCurrentIndex(MidiOut->Channel);
+        ComboBox1->setCurrentIndex(CurrentChannel);
         throw;
     }
-    MidiOut->Channel = picked;
+    CurrentChannel = picked;
     ShowChannel(picked);
 }
 
@@ -38,31 +35,31 @@ void TForm1::New1Click() {
     LoadChannelIni(kDefaultIni, Channels[0]);
     SetTrackName(Channels[0], "0A");
     ComboBox1->setCurrentIndex(0);
-    MidiOut->Channel = 0;
+    CurrentChannel = 0;
     ShowChannel(0);
     for (int index = 1; index < kChannelCount; ++index)
         CopyValues(Channels[0], Channels[index]);
 }
 
 void TForm1::K2Click() {
-    const int current = MidiOut->Channel;
+    const int current = CurrentChannel;
     LoadChannelIni(kDefaultIni, Channels[current]);
     ShowChannel(current);
     SendShownBank();
 }
 
 void TForm1::KR2Click() {
-    StoreChannel(MidiOut->Channel);
-    SendChannel(MidiOut->Channel);
+    StoreChannel(CurrentChannel);
+    SendChannel(CurrentChannel);
 }
 
 void TForm1::KA1Click() {
-    StoreChannel(MidiOut->Channel);
+    StoreChannel(CurrentChannel);
     for (int index = 0; index < kChannelCount; ++index)
         SendChannel(index);
 }
 
 void TForm1::KD1Click() {
-    StoreChannel(MidiOut->Channel);
-    SaveChannelIni(kDefaultIni, Channels[MidiOut->Channel]);
+    StoreChannel(CurrentChannel);
+    SaveChannelIni(kDefaultIni, Channels[CurrentChannel]);
 }

@@ -52,7 +52,7 @@ void TForm1::SaveChannelIni(const QString &name, const TChannelData &record) {
 void TForm1::SaveAs1Click() {
     if (!services_.runFileDialog(this, SaveDialog1, true))
         return;
-    StoreChannel(MidiOut->Channel);
+    StoreChannel(CurrentChannel);
     const auto kind = SaveAsKindFromFilterIndex(SaveDialog1.filterIndex);
     if (!kind)
         return;
@@ -86,7 +86,7 @@ void TForm1::OpenSettingsFile(const QString &path) {
     }
     SendSystemExclusive(sysex::kGsReset.data(), static_cast<int>(sysex::kGsReset.size()));
     ComboBox1->setCurrentIndex(0);
-    MidiOut->Channel = 0;
+    CurrentChannel = 0;
     ShowChannel(0);
     SendShownBank();
 }

@@ -4,6 +4,7 @@
 // The rules themselves (what is sent, written or listed) live in the plain
 // functions of channels/, midi/, catalogue/ and files/.
 
+#include "gs/Banks.h"
 #include "gs/ChannelData.h"
 #include "ui/form/FormServices.h"
 #include "midi/MidiOutDevice.h"
@@ -44,6 +45,8 @@ class TForm1 : public QMainWindow {
     // Where "default.ini" and the user's own templates live; see ProgramFolders.
     QString ConfigDir;
     QString UserTemplateDir;
+    // The channel that the controls show and edit, 0..15.
+    int CurrentChannel = 0;
     bool ProgramReady = false;
     int ProgramListLoads = 0; // how often a list file was read, for tests
 

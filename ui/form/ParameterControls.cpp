@@ -2,6 +2,7 @@
 // handlers that keep each edit and its track bar in step and transmit.
 
 #include "gs/ChannelData.h"
+#include "gs/PartParameters.h"
 #include "ui/widgets/ColumnMenu.h"
 #include "ui/form/EditValue.h"
 #include "ui/form/MainForm.h"
@@ -87,7 +88,7 @@ void TForm1::Edit1Change(QLineEdit *sender) {
     const int value = EditValue(sender);
     bar->setValue(value);
     if (sender != Edit5)
-        MidiOut->Nrpn(kNrpnMsb, TagOf(sender), NrpnDataByte(value));
+        MidiOut->Nrpn(CurrentChannel, kNrpnMsb, TagOf(sender), NrpnDataByte(value));
 }
 
 void TForm1::TrackBar1Change(QSlider *sender) {
@@ -95,7 +96,7 @@ void TForm1::TrackBar1Change(QSlider *sender) {
     AssignText(edit, QString::number(sender->sliderPosition()));
     const int position = EditValue(edit);
     if (edit != Edit5)
-        MidiOut->Nrpn(kNrpnMsb, TagOf(edit), NrpnDataByte(position));
+        MidiOut->Nrpn(CurrentChannel, kNrpnMsb, TagOf(edit), NrpnDataByte(position));
 }
 
 void TForm1::Edit14Change(QLineEdit *sender) {
@@ -104,11 +105,11 @@ void TForm1::Edit14Change(QLineEdit *sender) {
         return;
     const int value = EditValue(sender);
     bar->setValue(value);
-    MidiOut->ControlChange(TagOf(sender), value);
+    MidiOut->ControlChange(CurrentChannel, TagOf(sender), value);
 }
 
 void TForm1::TrackBar14Change(QSlider *sender) {
     auto *edit = findChild<QLineEdit *>(QStringLiteral("Edit1") + LastCharacter(sender));
     AssignText(edit, QString::number(sender->sliderPosition()));
-    MidiOut->ControlChange(TagOf(edit), EditValue(edit));
+    MidiOut->ControlChange(CurrentChannel, TagOf(edit), EditValue(edit));
 }

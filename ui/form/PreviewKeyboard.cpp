@@ -18,9 +18,7 @@ void EndHeldNote(CMidiOutDevice &out, KeyPanel *key) {
     const auto held = key->TakeHeld();
     if (!held)
         return;
-    const int edited = std::exchange(out.Channel, held->channel);
-    out.NoteOff(held->note);
-    out.Channel = edited;
+    out.NoteOff(held->channel, held->note);
 }
 } // namespace
 
@@ -32,9 +30,9 @@ void TForm1::Panel1MouseDown(KeyPanel *key, Qt::MouseButton button) {
     const int velocity = EditValue(Edit5);
     const int octave = EditValue(Edit10);
     const int note = PreviewNote(octave, KeyTag(key));
-    MidiOut->NoteOn(note, velocity);
+    MidiOut->NoteOn(CurrentChannel, note, velocity);
     if (note != kNoNote)
-        key->Hold({MidiOut->Channel, note});
+        key->Hold({CurrentChannel, note});
 }
 
 void TForm1::Panel1MouseUp(KeyPanel *key, Qt::MouseButton button) {

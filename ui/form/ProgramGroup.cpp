@@ -36,7 +36,7 @@ void TForm1::Edit11Change() {
     // A field without a digit yet lets the user type a new number without a message.
     if (EditBeingTyped(Edit11) || EditBeingTyped(Edit12))
         return;
-    const bool drum = MidiOut->Channel == kDrumChannel;
+    const bool drum = CurrentChannel == kDrumChannel;
     LoadProgramList(ProgramListFile(drum, Edit11->text(), Edit12->text()));
     ComboBox2->setCurrentIndex(remembered < ComboBox2->count() ? remembered : -1);
     PopupMenu1->Clear();
@@ -50,5 +50,5 @@ void TForm1::Edit11Change() {
 void TForm1::SendShownBank() {
     const int variation = EditValue(Edit12);
     const int map = EditValue(Edit11);
-    TransmitBankAndProgram(*MidiOut, map, variation, SelectedProgram());
+    TransmitBankAndProgram(*MidiOut, CurrentChannel, map, variation, SelectedProgram());
 }

@@ -95,7 +95,7 @@ void TForm1::AddTemplateEntries(const std::vector<TemplateMenuEntry> &entries, Q
 }
 
 void TForm1::MenuClick(QAction *item) {
-    const int current = MidiOut->Channel;
+    const int current = CurrentChannel;
     // A template that has gone loads as the defaults; one that is there but
     // cannot be read (a FIFO in its place, say) leaves the channel alone.
     TChannelData loaded = Channels[current];
@@ -115,7 +115,7 @@ void TForm1::KA2Click() {
     SaveDialog2.fileName.clear();
     if (!services_.runFileDialog(this, SaveDialog2, true))
         return;
-    const int current = MidiOut->Channel;
+    const int current = CurrentChannel;
     StoreChannel(current);
     // A file inside the program's folder is named relative to it as the menu
     // items are; any other file is written at its full path.

@@ -1,0 +1,48 @@
+#pragma once
+// The numbers of the MIDI protocol that the program uses: status bytes,
+// controller numbers and the limits of a data byte. Everything that packs,
+// checks, writes or reads a MIDI message names them from here.
+
+#include <cstdint>
+
+namespace midi {
+// Status bytes: the message kind in the high nibble, the channel in the low.
+inline constexpr std::uint8_t kNoteOff = 0x80;
+inline constexpr std::uint8_t kNoteOn = 0x90;
+inline constexpr std::uint8_t kKeyPressure = 0xA0;
+inline constexpr std::uint8_t kControlChange = 0xB0;
+inline constexpr std::uint8_t kProgramChange = 0xC0;
+inline constexpr std::uint8_t kChannelPressure = 0xD0;
+inline constexpr std::uint8_t kPitchBend = 0xE0;
+inline constexpr std::uint8_t kSysExStart = 0xF0;
+inline constexpr std::uint8_t kSysExEnd = 0xF7;
+inline constexpr std::uint8_t kStatusBit = 0x80;
+inline constexpr std::uint8_t kKindMask = 0xF0;
+inline constexpr std::uint8_t kChannelMask = 0x0F;
+
+// Controller numbers.
+inline constexpr int kCcBankMsb = 0;
+inline constexpr int kCcModulation = 1;
+inline constexpr int kCcDataEntry = 6;
+inline constexpr int kCcVolume = 7;
+inline constexpr int kCcExpression = 11;
+inline constexpr int kCcBankLsb = 32;
+inline constexpr int kCcReverb = 91;
+inline constexpr int kCcChorus = 93;
+inline constexpr int kCcNrpnLsb = 98;
+inline constexpr int kCcNrpnMsb = 99;
+inline constexpr int kCcRpnLsb = 100;
+inline constexpr int kCcRpnMsb = 101;
+inline constexpr int kCcAllSoundOff = 120;
+inline constexpr int kCcResetAllControllers = 121;
+inline constexpr int kCcAllNotesOff = 123;
+
+inline constexpr int kChannels = 16;
+inline constexpr int kNotes = 128;
+inline constexpr int kDataMax = 127;
+
+// A value for a data byte: values outside 0..127 would read as status bytes
+// and corrupt the stream, so they are held to the nearest end.
+constexpr int DataByte(int value) { return value < 0 ? 0 : value > kDataMax ? kDataMax : value; }
+constexpr bool IsDataByte(int value) { return value >= 0 && value <= kDataMax; }
+} // namespace midi
