@@ -1,7 +1,7 @@
 #include "ui/form/AboutForm.h"
 #include "core/CommandLine.h"
 #include "ui/form/MainForm.h"
-#include "core/ProgramFolders.h"
+#include "ui/form/ProgramFolders.h"
 #include "files/SafeFileWriter.h"
 #include "midi/system/SystemMidiPlatform.h"
 

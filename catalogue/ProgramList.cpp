@@ -1,5 +1,7 @@
 #include "catalogue/ProgramList.h"
 
+#include "catalogue/DataFiles.h"
+
 #include "core/Conversion.h"
 
 #include <sys/stat.h>
@@ -12,15 +14,15 @@ bool PathExists(const std::string &path) {
 std::string ProgramListFile(const std::string &appDir, bool drumChannel, const std::string &mapText,
                             const std::string &variationText, const PathExistsFn &exists) {
     if (drumChannel) {
-        const std::string mapDrums = appDir + "data/" + mapText + "-drum.dat";
-        return exists(mapDrums) ? mapDrums : appDir + "data/0-drum.dat";
+        const std::string mapDrums = appDir + DrumListFile(mapText);
+        return exists(mapDrums) ? mapDrums : appDir + std::string(kDefaultDrumListFile);
     }
     if (StrToInt(mapText) == kCm64Map) {
         const int variation = StrToInt(variationText);
         if (variation == kCm64PcmVariation)
-            return appDir + "data/cm-64pcm.dat";
+            return appDir + std::string(kCm64PcmListFile);
         if (variation == kCm64LaVariation)
-            return appDir + "data/cm-64la.dat";
+            return appDir + std::string(kCm64LaListFile);
     }
-    return appDir + "data/program.dat";
+    return appDir + std::string(kProgramListFile);
 }

@@ -6,6 +6,10 @@
 
 #include <array>
 #include <string>
+#include <string_view>
+
+// The channel INI file that start-up and New load and "make default" writes.
+inline constexpr std::string_view kDefaultIniName = "default.ini";
 
 struct ChannelIniKey {
     const char *section;

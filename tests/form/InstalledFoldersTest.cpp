@@ -3,7 +3,7 @@
 // a settings file named on the command line.
 
 #include "tests/support/FormHarness.h"
-#include "core/ProgramFolders.h"
+#include "ui/form/ProgramFolders.h"
 #include "files/SettingsFile.h"
 
 #include <QAction>

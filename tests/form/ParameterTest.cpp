@@ -13,6 +13,7 @@ class ParameterTest : public QObject {
   private slots:
     void init();
     void cleanup();
+    void everyPartParameterIsBoundAndSendsWhateverItsWidgetsAreCalled();
     void typingSendsOneMessagePerChange_data();
     void typingSendsOneMessagePerChange();
     void outOfRangeTextHoldsTheBarAndTheWire_data();
@@ -45,6 +46,47 @@ void ParameterTest::init() {
 }
 
 void ParameterTest::cleanup() { harness.reset(); }
+
+// The table is what binds: each row that the window edits has its own pair,
+// with the row's range and default, and the handlers find the row by the
+// widgets themselves, so renaming every widget changes nothing on the wire.
+void ParameterTest::everyPartParameterIsBoundAndSendsWhateverItsWidgetsAreCalled() {
+    QList<const QLineEdit *> edits;
+    for (const PartParameter &row : kPartParameters) {
+        if (row.carrier == Carrier::Bank)
+            continue;
+        const ControlPair *pair = form->PairOf(row);
+        QVERIFY2(pair && pair->edit && pair->bar, row.caption);
+        QVERIFY2(!edits.contains(pair->edit), row.caption);
+        edits.append(pair->edit);
+        QCOMPARE(pair->bar->minimum(), row.minimum);
+        QCOMPARE(pair->bar->maximum(), row.maximum);
+        QCOMPARE(pair->edit->text(), QString::number(row.defaultValue));
+    }
+    for (QObject *child : form->findChildren<QObject *>())
+        child->setObjectName(QStringLiteral("renamed"));
+
+    form->CurrentChannel = 4;
+    for (const PartParameter &row : kPartParameters) {
+        if (row.carrier == Carrier::Bank)
+            continue;
+        const ControlPair *pair = form->PairOf(row);
+        harness->ClearTraffic();
+        pair->edit->setText(QStringLiteral("5"));
+        const QString number = QStringLiteral("%1").arg(row.number, 2, 16, QLatin1Char('0')).toUpper();
+        const QStringList expected = row.carrier == Carrier::Nrpn
+                                         ? QStringList{"B4 63 01", "B4 62 " + number, "B4 06 45"}
+                                         : QStringList{"B4 " + number + " 05"};
+        QCOMPARE(harness->Sent(), expected);
+        QCOMPARE(pair->bar->value(), 5);
+
+        harness->ClearTraffic();
+        pair->bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QCOMPARE(pair->edit->text(), QStringLiteral("6"));
+        QCOMPARE(harness->Sent().size(), 2 * expected.size()); // the edit's send, then the bar's
+    }
+    QVERIFY(harness->errors.isEmpty());
+}
 
 void ParameterTest::typingSendsOneMessagePerChange_data() {
     QTest::addColumn<int>("edit");

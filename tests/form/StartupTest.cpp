@@ -100,7 +100,8 @@ void StartupTest::windowHasTheDesignedSizeAndLayout() {
                           {15, 11, 0, 127, 127}, {16, 91, 0, 127, 40}, {17, 93, 0, 127, 0},
                           {5, 0, 0, 127, 127}};
     for (const Pair &pair : pairs) {
-        QCOMPARE(harness.Edit(pair.number)->property("Tag").toInt(), pair.tag);
+        const PartParameter *row = harness.RowOf(harness.Edit(pair.number));
+        QCOMPARE(row ? row->number : 0, pair.tag);
         QCOMPARE(harness.Edit(pair.number)->text(), QString::number(pair.initial));
         QCOMPARE(harness.Bar(pair.number)->minimum(), pair.minimum);
         QCOMPARE(harness.Bar(pair.number)->maximum(), pair.maximum);
@@ -160,11 +161,13 @@ void StartupTest::deviceMenuListsThePortsAndMarksTheMapper() {
     QCOMPARE(items[1], form.MIDI1);
     QVERIFY(items[2]->isSeparator());
     QCOMPARE(items[3]->text(), QStringLiteral("Port A"));
-    QCOMPARE(items[4]->property("Tag").toInt(), 1);
     QVERIFY(form.MIDI1->isChecked());
     QVERIFY(form.MidiOut->IsOpen());
     QCOMPARE(harness.platform.Events().front().kind, RecordedEvent::Kind::Open);
     QCOMPARE(harness.platform.Events().front().device, -1);
+    items[4]->trigger();
+    QCOMPARE(harness.platform.Events().back().kind, RecordedEvent::Kind::Open);
+    QCOMPARE(harness.platform.Events().back().device, 1);
 }
 
 void StartupTest::mapperThatFailsMarksDoNotUseSilently() {

@@ -79,6 +79,13 @@ QLineEdit *FormHarness::Edit(int number) const {
     return form->findChild<QLineEdit *>(QStringLiteral("Edit%1").arg(number));
 }
 
+const PartParameter *FormHarness::RowOf(const QLineEdit *edit) const {
+    for (const PartParameter &row : kPartParameters)
+        if (const ControlPair *pair = form->PairOf(row); pair && pair->edit == edit)
+            return &row;
+    return nullptr;
+}
+
 QSlider *FormHarness::Bar(int number) const {
     return form->findChild<QSlider *>(QStringLiteral("TrackBar%1").arg(number));
 }

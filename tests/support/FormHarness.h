@@ -2,7 +2,9 @@
 // A main window in a folder of its own, with a recorder under the MIDI
 // output and scripted answers for its dialogs.
 
+#include "gs/PartParameters.h"
 #include "ui/form/MainForm.h"
+#include "ui/form/PartControls.h"
 #include "tests/support/RecordingMidiPlatform.h"
 
 #include <QStringList>
@@ -39,6 +41,8 @@ struct FormHarness {
     // Types as the user does: the edit's text is selected, then replaced key by key.
     void Type(QLineEdit *edit, const QString &text);
     QLineEdit *Edit(int number) const;
+    // The row of the part table that the edit is bound to; null for none.
+    const PartParameter *RowOf(const QLineEdit *edit) const;
     QSlider *Bar(int number) const;
     void Trigger(const char *actionName);
 

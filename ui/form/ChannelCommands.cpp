@@ -1,65 +1,50 @@
-// The commands on the bank as a whole or on the current channel: switch,
-// New, back to the default, make the default, send again.
+#include "ui/form/ChannelCommands.h"
 
-#include "gs/ChannelTransmit.h"
-#include "ui/form/MainForm.h"
 #include "midi/SystemMessages.h"
-
-#include <QComboBox>
-#include <QLineEdit>
-#include <utility>
+#include "ui/form/ChannelEditor.h"
+#include "ui/form/ChannelIniStore.h"
+#include "ui/form/ProgramGroup.h"
+#include "ui/form/SystemExclusiveSender.h"
 
 namespace {
-const QString kDefaultIni = QStringLiteral("default.ini");
+constexpr const char *kFirstTrackName = "0A";
 }
 
-void TForm1::SendChannel(int index) {
-    TransmitChannel(*MidiOut, index, Channels[index]);
+void LoadFirstChannel(TChannelData &record, const ChannelIniStore &inis) {
+    inis.Load(DefaultIniName(), record);
+    SetTrackName(record, kFirstTrackName);
 }
 
-void TForm1::ComboBox1Change() {
-    const int picked = ComboBox1->currentIndex();
-    try {
-        StoreChannel(CurrentChannel);
-    } catch (...) {
-        // The controls still edit the channel being left: the selector says so.
-        ComboBox1->setCurrentIndex(CurrentChannel);
-        throw;
-    }
-    CurrentChannel = picked;
-    ShowChannel(picked);
-}
-
-void TForm1::New1Click() {
-    SendSystemExclusive(sysex::kGsReset.data(), static_cast<int>(sysex::kGsReset.size()));
-    LoadChannelIni(kDefaultIni, Channels[0]);
-    SetTrackName(Channels[0], "0A");
-    ComboBox1->setCurrentIndex(0);
-    CurrentChannel = 0;
-    ShowChannel(0);
+void CopyFirstChannelValues(ChannelBank &channels) {
     for (int index = 1; index < kChannelCount; ++index)
-        CopyValues(Channels[0], Channels[index]);
+        CopyValues(channels[0], channels[index]);
 }
 
-void TForm1::K2Click() {
-    const int current = CurrentChannel;
-    LoadChannelIni(kDefaultIni, Channels[current]);
-    ShowChannel(current);
-    SendShownBank();
+void ChannelCommands::New1Click() {
+    sysex_.Send(sysex::kGsReset);
+    LoadFirstChannel(editor_.Channels()[0], inis_);
+    editor_.Select(0);
+    CopyFirstChannelValues(editor_.Channels());
 }
 
-void TForm1::KR2Click() {
-    StoreChannel(CurrentChannel);
-    SendChannel(CurrentChannel);
+void ChannelCommands::K2Click() {
+    inis_.Load(DefaultIniName(), editor_.CurrentRecord());
+    editor_.Show(editor_.Current());
+    program_.SendShownBank();
 }
 
-void TForm1::KA1Click() {
-    StoreChannel(CurrentChannel);
+void ChannelCommands::KR2Click() {
+    editor_.Store(editor_.Current());
+    editor_.Send(editor_.Current());
+}
+
+void ChannelCommands::KA1Click() {
+    editor_.Store(editor_.Current());
     for (int index = 0; index < kChannelCount; ++index)
-        SendChannel(index);
+        editor_.Send(index);
 }
 
-void TForm1::KD1Click() {
-    StoreChannel(CurrentChannel);
-    SaveChannelIni(kDefaultIni, Channels[CurrentChannel]);
+void ChannelCommands::KD1Click() {
+    editor_.Store(editor_.Current());
+    inis_.Save(DefaultIniName(), editor_.CurrentRecord());
 }

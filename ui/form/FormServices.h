@@ -41,6 +41,13 @@ struct FormServices {
     static FormServices Desktop();
 };
 
+// What the window's parts need of the services, bound to the window that
+// the boxes and dialogs belong to.
+struct WindowServices {
+    std::function<void(const QString &text)> showMessage;
+    std::function<bool(FileDialogState &state, bool save)> runFileDialog;
+};
+
 // Sets up the real file dialog from the state: its entries, the chosen one,
 // the folder and file. "*.*" shows every file, as on Windows.
 void PrepareFileDialog(QFileDialog &dialog, const FileDialogState &state, bool save);

@@ -1,37 +1,53 @@
 #include "ui/form/MainForm.h"
 
-#include "core/AppErrors.h"
-#include "ui/widgets/ColumnMenu.h"
-#include "ui/widgets/KeyPanel.h"
+#include "catalogue/DataFiles.h"
 #include "midi/SystemMessages.h"
+#include "ui/form/ChannelCommands.h"
+#include "ui/form/ChannelEditor.h"
+#include "ui/form/ChannelIniStore.h"
+#include "ui/form/DeviceMenu.h"
+#include "ui/form/FileCommands.h"
+#include "ui/form/HandlerRunner.h"
+#include "ui/form/PartControls.h"
+#include "ui/form/PreviewKeyboard.h"
+#include "ui/form/ProgramGroup.h"
+#include "ui/form/SystemExclusiveSender.h"
+#include "ui/form/TemplateMenu.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGuiApplication>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QMenu>
-#include <QRegularExpression>
 #include <QScreen>
-#include <QSlider>
 
-TForm1::TForm1(MidiPlatform &platform, const QString &appDir, FormServices services,
-               QWidget *parent)
+namespace {
+QString FromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+} // namespace
+
+TForm1::TForm1(MidiPlatform &platform, const QString &appDir, FormServices services, QWidget *parent)
     : TForm1(platform, ProgramFolders::Beside(appDir), std::move(services), parent) {}
 
 TForm1::TForm1(MidiPlatform &platform, const ProgramFolders &folders, FormServices services,
                QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      AppDir(folders.appDir), ConfigDir(folders.configDir),
-      UserTemplateDir(folders.userTemplateDir), platform_(platform),
-      services_(std::move(services)) {
+      MidiOut(std::make_unique<CMidiOutDevice>(platform)), AppDir(folders.appDir),
+      ConfigDir(folders.configDir), UserTemplateDir(folders.userTemplateDir),
+      services_(std::move(services)), folders_(folders) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Sonvara"));
+    windowServices_ = {[this](const QString &text) { services_.showMessage(this, text); },
+                       [this](FileDialogState &state, bool save) {
+                           return services_.runFileDialog(this, state, save);
+                       }};
+    handlers_ = std::make_unique<HandlerRunner>([this](const QString &text) { services_.showError(this, text); });
+    parts_ = std::make_unique<PartControls>(*handlers_, *MidiOut, CurrentChannel);
     BuildControls();
     BuildMenus();
     SetUpDialogs();
+    CreateParts();
     ConnectHandlers();
     // The client area keeps its designed size; the menu bar comes on top.
     setFixedSize(sizeHint());
@@ -40,27 +56,38 @@ TForm1::TForm1(MidiPlatform &platform, const ProgramFolders &folders, FormServic
 
 TForm1::~TForm1() = default;
 
+void TForm1::CreateParts() {
+    editor_ = std::make_unique<ChannelEditor>(Channels, CurrentChannel, ComboBox1, Edit18, *parts_, *program_,
+                                              *MidiOut);
+    inis_ = std::make_unique<ChannelIniStore>(folders_);
+    sysex_ = std::make_unique<SystemExclusiveSender>(*MidiOut, services_.pause);
+    channelCommands_ = std::make_unique<ChannelCommands>(*editor_, *inis_, *program_, *sysex_);
+    deviceMenu_ = std::make_unique<DeviceMenu>(DeviceMenuWidgets{KMIDI1, K1, DeviceGroup}, *MidiOut, *handlers_,
+                                               this, windowServices_.showMessage);
+    templates_ = std::make_unique<TemplateMenu>(T1, folders_, *editor_, *inis_, SaveDialog2, *handlers_,
+                                                windowServices_);
+    fileCommands_ = std::make_unique<FileCommands>(*editor_, *program_, *sysex_, SaveDialog1, OpenDialog1,
+                                                   windowServices_);
+}
+
 void TForm1::FormCreate() {
-    MidiOut = std::make_unique<CMidiOutDevice>(platform_);
     ToneList.clear();
-    LoadToneCatalogue(AppDir + QStringLiteral("data/tones.dat"));
-    LoadProgramList(AppDir + QStringLiteral("data/program.dat"));
+    program_->LoadToneCatalogue(AppDir + FromView(kToneCatalogueFile));
+    program_->LoadProgramList(AppDir + FromView(kProgramListFile));
     ComboBox1->setCurrentIndex(0);
     ComboBox2->setCurrentIndex(0);
     ProgramReady = true;
-    LoadChannelIni(QStringLiteral("default.ini"), Channels[0]);
-    SetTrackName(Channels[0], "0A");
+    LoadFirstChannel(Channels[0], *inis_);
     ShowChannel(0);
-    for (int index = 1; index < kChannelCount; ++index)
-        CopyValues(Channels[0], Channels[index]);
-    BuildDeviceMenu();
+    CopyFirstChannelValues(Channels);
+    deviceMenu_->AddPortItems();
     if (MidiOut->Open(kDefaultDevice))
-        WatchForLateFailure(false);
+        deviceMenu_->WatchForLateFailure(false);
     else
         K1->setChecked(true);
-    BuildMapMenu();
-    BuildTemplateMenu(QStringLiteral("data/template"), T1);
-    SendSystemExclusive(sysex::kGsReset.data(), static_cast<int>(sysex::kGsReset.size()));
+    program_->BuildMapMenu();
+    templates_->Build();
+    sysex_->Send(sysex::kGsReset);
 }
 
 void TForm1::SetUpDialogs() {
@@ -72,12 +99,13 @@ void TForm1::SetUpDialogs() {
     SaveDialog2.defaultExt = QStringLiteral("ini");
 }
 
+void TForm1::RunHandler(const std::function<void()> &handler) { handlers_->Run(handler); }
+
 void TForm1::Exit1Click() { close(); }
 
 void TForm1::closeEvent(QCloseEvent *event) {
     // Closing never asks anything; the port is reset so held notes end.
-    if (MidiOut)
-        MidiOut->Close();
+    MidiOut->Close();
     event->accept();
 }
 
@@ -90,140 +118,41 @@ void TForm1::showEvent(QShowEvent *event) {
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void TForm1::RunHandler(const std::function<void()> &handler) {
-    ++handlerDepth_;
-    try {
-        handler();
-    } catch (const std::exception &error) {
-        if (handlerDepth_ > 1) {
-            // Nested in an assignment of ours: the assigning code ends too.
-            pendingError_ = std::current_exception();
-        } else {
-            --handlerDepth_;
-            services_.showError(this, QString::fromStdString(error.what()) + QStringLiteral("."));
-            return;
-        }
-    }
-    --handlerDepth_;
-}
+// The handlers, each forwarding to the part of the window that does the work.
 
-void TForm1::AssignText(QLineEdit *edit, const QString &text) {
-    edit->setText(text);
-    if (pendingError_)
-        std::rethrow_exception(std::exchange(pendingError_, nullptr));
-}
+void TForm1::ShowChannel(int index) { editor_->Show(index); }
+void TForm1::StoreChannel(int index) { editor_->Store(index); }
+void TForm1::SendChannel(int index) { editor_->Send(index); }
+void TForm1::ComboBox1Change() { editor_->SelectorChanged(); }
+void TForm1::New1Click() { channelCommands_->New1Click(); }
+void TForm1::K2Click() { channelCommands_->K2Click(); }
+void TForm1::KR2Click() { channelCommands_->KR2Click(); }
+void TForm1::KA1Click() { channelCommands_->KA1Click(); }
+void TForm1::KD1Click() { channelCommands_->KD1Click(); }
 
-void TForm1::SendSystemExclusive(const std::uint8_t *bytes, int length) {
-    std::vector<std::uint8_t> buffer(bytes, bytes + length);
-    MidiOut->LongMsg(buffer.data(), length);
-    services_.pause(sysex::kPauseMs);
-}
+const ControlPair *TForm1::PairOf(const PartParameter &parameter) const { return parts_->PairOf(parameter); }
 
-void TForm1::ConnectHandlers() {
-    ConnectParameterPairs();
-    ConnectMenus();
-    ConnectKeyboard();
-}
+void TForm1::Edit1Change(QLineEdit *sender) { parts_->EditChanged(*parts_->PairOf(sender)); }
+void TForm1::TrackBar1Change(QSlider *sender) { parts_->BarChanged(*parts_->PairOf(sender)); }
+void TForm1::Edit14Change(QLineEdit *sender) { parts_->EditChanged(*parts_->PairOf(sender)); }
+void TForm1::TrackBar14Change(QSlider *sender) { parts_->BarChanged(*parts_->PairOf(sender)); }
 
-void TForm1::ConnectParameterPairs() {
-    for (QLineEdit *edit : findChildren<QLineEdit *>(QRegularExpression(QStringLiteral("^Edit([1-9]|1[4-7])$")))) {
-        const bool level = edit->objectName().size() == 6;
-        connect(edit, &QLineEdit::textChanged, this, [this, edit, level] {
-            RunHandler([this, edit, level] { level ? Edit14Change(edit) : Edit1Change(edit); });
-        });
-    }
-    for (QSlider *bar : findChildren<QSlider *>()) {
-        // The bar's handler answers the user's own actions only: moves made by
-        // code go through setValue and stay silent.
-        connect(bar, &QSlider::actionTriggered, this, [this, bar] { RunBarHandler(bar); });
-        bar->installEventFilter(this);
-    }
-    for (QLineEdit *edit : {Edit11, Edit12})
-        connect(edit, &QLineEdit::textChanged, this, [this] { RunHandler([this] { Edit11Change(); }); });
-    connect(ComboBox2, &QComboBox::activated, this, [this] { RunHandler([this] { Edit11Change(); }); });
-    connect(ComboBox1, &QComboBox::activated, this, [this] { RunHandler([this] { ComboBox1Change(); }); });
-    connect(PopupMenu1, &ColumnMenu::triggered, this,
-            [this](int index) { RunHandler([this, index] { PopClick(PopupMenu1->ItemAt(index).tag); }); });
-    connect(PopupMenu2, &ColumnMenu::triggered, this,
-            [this](int index) { RunHandler([this, index] { PopClick2(PopupMenu2->ItemAt(index).tag); }); });
-}
+void TForm1::Edit11Change() { program_->Edit11Change(); }
+void TForm1::PopClick(int tag) { program_->PopClick(tag); }
+void TForm1::PopClick2(int tag) { program_->PopClick2(tag); }
 
-void TForm1::RunBarHandler(QSlider *bar) {
-    const bool level = bar->objectName().size() == 10; // TrackBar14 .. TrackBar17
-    RunHandler([this, bar, level] { level ? TrackBar14Change(bar) : TrackBar1Change(bar); });
-}
+void TForm1::ChangeDeveice(QAction *item, int deviceId) { deviceMenu_->ChangeDeveice(item, deviceId); }
+void TForm1::K1Click() { deviceMenu_->K1Click(); }
+void TForm1::GMSYstemM1Click() { sysex_->Send(sysex::kGmSystemOn); }
+void TForm1::GSResetS1Click() { sysex_->Send(sysex::kGsReset); }
+void TForm1::SC88Mode111Click(int mode) { sysex_->Send(sysex::Sc88ModeMessage(mode)); }
 
-namespace {
-bool IsBarKey(int key) {
-    switch (key) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_End: return true;
-    default: return false;
-    }
-}
-} // namespace
+void TForm1::KA2Click() { templates_->KA2Click(); }
+void TForm1::SaveAs1Click() { fileCommands_->SaveAs1Click(); }
+void TForm1::Open1Click() { fileCommands_->Open1Click(); }
 
-bool TForm1::eventFilter(QObject *watched, QEvent *event) {
-    // Lists and bars take the wheel only when they have the focus.
-    if (event->type() == QEvent::Wheel && !static_cast<QWidget *>(watched)->hasFocus())
-        return true;
-    // The end of a drag, a click or a key press on a bar is one more
-    // notification, with the position unchanged.
-    auto *bar = qobject_cast<QSlider *>(watched);
-    bool endOfTrack = false;
-    if (event->type() == QEvent::MouseButtonRelease)
-        endOfTrack = static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
-    else if (event->type() == QEvent::KeyRelease) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        endOfTrack = !key->isAutoRepeat() && IsBarKey(key->key());
-    }
-    if (bar && bar->isEnabled() && endOfTrack)
-        RunBarHandler(bar);
-    return QMainWindow::eventFilter(watched, event);
-}
-
-namespace {
-template <class Handler> void OnTriggered(TForm1 *form, const char *name, Handler handler) {
-    auto *item = form->findChild<QAction *>(QString::fromLatin1(name));
-    QObject::connect(item, &QAction::triggered, form, [form, item, handler] {
-        form->RunHandler([form, item, handler] { handler(form, item); });
-    });
-}
-} // namespace
-
-void TForm1::ConnectMenus() {
-    OnTriggered(this, "New1", [](TForm1 *f, QAction *) { f->New1Click(); });
-    OnTriggered(this, "Open1", [](TForm1 *f, QAction *) { f->Open1Click(); });
-    OnTriggered(this, "SaveAs1", [](TForm1 *f, QAction *) { f->SaveAs1Click(); });
-    OnTriggered(this, "Exit1", [](TForm1 *f, QAction *) { f->Exit1Click(); });
-    OnTriggered(this, "K1", [](TForm1 *f, QAction *) { f->K1Click(); });
-    OnTriggered(this, "MIDI1", [](TForm1 *f, QAction *item) { f->ChangeDeveice(item); });
-    OnTriggered(this, "GMSYstemM1", [](TForm1 *f, QAction *) { f->GMSYstemM1Click(); });
-    OnTriggered(this, "GSResetS1", [](TForm1 *f, QAction *) { f->GSResetS1Click(); });
-    OnTriggered(this, "SC88Mode111", [](TForm1 *f, QAction *item) { f->SC88Mode111Click(item); });
-    OnTriggered(this, "SC88Mode221", [](TForm1 *f, QAction *item) { f->SC88Mode111Click(item); });
-    OnTriggered(this, "K2", [](TForm1 *f, QAction *) { f->K2Click(); });
-    OnTriggered(this, "KR2", [](TForm1 *f, QAction *) { f->KR2Click(); });
-    OnTriggered(this, "KA1", [](TForm1 *f, QAction *) { f->KA1Click(); });
-    OnTriggered(this, "KA2", [](TForm1 *f, QAction *) { f->KA2Click(); });
-    OnTriggered(this, "KD1", [](TForm1 *f, QAction *) { f->KD1Click(); });
-    OnTriggered(this, "Help2", [](TForm1 *f, QAction *) { f->Help2Click(); });
-    OnTriggered(this, "About1", [](TForm1 *f, QAction *) { f->About1Click(); });
-}
-
-void TForm1::ConnectKeyboard() {
-    for (KeyPanel *key : findChildren<KeyPanel *>()) {
-        connect(key, &KeyPanel::mouseDown, this, [this, key](Qt::MouseButton button) {
-            RunHandler([this, key, button] { Panel1MouseDown(key, button); });
-        });
-        connect(key, &KeyPanel::mouseUp, this, [this, key](Qt::MouseButton button) {
-            RunHandler([this, key, button] { Panel1MouseUp(key, button); });
-        });
-    }
+void TForm1::OpenFromCommandLine(const QString &path) {
+    // As if chosen in the dialog, which then offers it the next time.
+    OpenDialog1.fileName = QFileInfo(path).absoluteFilePath();
+    RunHandler([this] { fileCommands_->OpenSettingsFile(OpenDialog1.fileName); });
 }

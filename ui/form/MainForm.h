@@ -1,32 +1,45 @@
 #pragma once
 // The main window. It owns the channel bank, the MIDI output and the tone
-// catalogue, binds the controls to them and hosts every command's handler.
-// The rules themselves (what is sent, written or listed) live in the plain
-// functions of channels/, midi/, catalogue/ and files/.
+// catalogue, lays out the controls and hosts every command's handler under
+// the name the form gives it. Each handler forwards to the part of the
+// window that does the work (the parameter pairs, the Program group, the
+// channel editor, the menus and commands), and each part gets only the
+// widgets and state it needs. The rules themselves (what is sent, written or
+// listed) live in the plain functions of gs/, midi/, catalogue/ and files/.
 
+#include "catalogue/ToneCatalogue.h"
 #include "gs/Banks.h"
 #include "gs/ChannelData.h"
-#include "ui/form/FormServices.h"
 #include "midi/MidiOutDevice.h"
-#include "core/ProgramFolders.h"
-#include "catalogue/ToneCatalogue.h"
+#include "ui/form/FormServices.h"
+#include "ui/form/ProgramFolders.h"
 
 #include <QMainWindow>
-#include <exception>
 #include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
+class ChannelCommands;
+class ChannelEditor;
+class ChannelIniStore;
 class ColumnMenu;
+class DeviceMenu;
+class FileCommands;
+class HandlerRunner;
 class KeyPanel;
+class PartControls;
+class PreviewKeyboard;
+class ProgramGroup;
 class QAction;
 class QActionGroup;
 class QComboBox;
 class QLineEdit;
 class QMenu;
 class QSlider;
-struct TemplateMenuEntry;
+class SystemExclusiveSender;
+class TemplateMenu;
+struct ControlPair;
+struct PartParameter;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -39,16 +52,21 @@ class TForm1 : public QMainWindow {
 
     // State.
     ChannelBank Channels{};
+    // The channel that the controls show and edit, 0..15.
+    int CurrentChannel = 0;
     std::vector<TToneEntry> ToneList;
     std::unique_ptr<CMidiOutDevice> MidiOut;
     QString AppDir; // ends with "/"
     // Where "default.ini" and the user's own templates live; see ProgramFolders.
     QString ConfigDir;
     QString UserTemplateDir;
-    // The channel that the controls show and edit, 0..15.
-    int CurrentChannel = 0;
     bool ProgramReady = false;
     int ProgramListLoads = 0; // how often a list file was read, for tests
+
+    // The dialogs' settings, kept for the rest of the run.
+    FileDialogState SaveDialog1;
+    FileDialogState OpenDialog1;
+    FileDialogState SaveDialog2;
 
     // Start and stop.
     void FormCreate();
@@ -68,57 +86,40 @@ class TForm1 : public QMainWindow {
     void KR2Click();
     void KA1Click();
     void KD1Click();
+    // The edit and track bar bound to a row of the part table; null for a
+    // row that the window has no pair for.
+    const ControlPair *PairOf(const PartParameter &parameter) const;
 
-    // Program group and its menus.
-    QString ProgramListFile(bool drumChannel, const QString &mapText, const QString &variationText) const;
+    // Program group.
     void Edit11Change();
-    void LoadToneCatalogue(const QString &path);
-    void FillVariationMenu();
-    void BuildMapMenu();
     void PopClick(int tag);
     void PopClick2(int tag);
 
     // Device and reset menus.
-    void BuildDeviceMenu();
-    void ChangeDeveice(QAction *item);
-    // A port that fails after Open succeeded (the built-in synthesizer whose
-    // soundfont does not load) ends as a failed open would have.
-    void WatchForLateFailure(bool sayWhy);
-    void PortFailedLate(int portNumber, bool sayWhy);
+    void ChangeDeveice(QAction *item, int deviceId);
     void K1Click();
     void GMSYstemM1Click();
     void GSResetS1Click();
-    void SC88Mode111Click(QAction *item);
+    void SC88Mode111Click(int mode);
 
     // Preview keyboard.
     void Panel1MouseDown(KeyPanel *key, Qt::MouseButton button);
     void Panel1MouseUp(KeyPanel *key, Qt::MouseButton button);
 
     // Files.
-    void LoadChannelIni(const QString &name, TChannelData &record);
-    void SaveChannelIni(const QString &name, const TChannelData &record);
-    void BuildTemplateMenu(const QString &folder, QMenu *parent);
-    void MenuClick(QAction *item);
     void KA2Click();
     void SaveAs1Click();
     void Open1Click();
-    // Opens a settings file as Open does once its dialog has chosen it.
-    void OpenSettingsFile(const QString &path);
-    // The settings file named when the program was started.
+    // The settings file named when the program was started, opened as if
+    // chosen in the Open dialog.
     void OpenFromCommandLine(const QString &path);
 
     // Help.
     void Help2Click();
     void About1Click();
 
-    // Runs a handler as a user action does: an error that escapes it ends it
-    // and is shown once, by the outermost handler.
+    // Runs a handler as a user action does; see HandlerRunner.
     void RunHandler(const std::function<void()> &handler);
-
-    // The dialogs' settings, kept for the rest of the run.
-    FileDialogState SaveDialog1;
-    FileDialogState OpenDialog1;
-    FileDialogState SaveDialog2;
 
   protected:
     void closeEvent(QCloseEvent *event) override;
@@ -135,33 +136,37 @@ class TForm1 : public QMainWindow {
     void GuardWheel();
     void BuildMenus();
     void SetUpDialogs();
+    // The window's parts, once the widgets they work on exist.
+    void CreateParts();
     void ConnectHandlers();
     void ConnectParameterPairs();
-    void ConnectMenus();
+    void ConnectProgramGroup();
     void ConnectKeyboard();
-    void RunBarHandler(QSlider *bar);
+    void OnTriggered(QAction *item, void (TForm1::*handler)());
+    void RunBarHandler(const ControlPair &pair);
 
-    // Sets an edit's text; an error raised by the change handler that this
-    // runs ends the caller too, as it would have inside the assignment.
-    void AssignText(QLineEdit *edit, const QString &text);
-    void SendSystemExclusive(const std::uint8_t *bytes, int length);
-    void LoadProgramList(const QString &path);
-    int SelectedProgram() const;
-    // Bank select and program change for what the Program group shows.
-    void SendShownBank();
-    void AddTemplateEntries(const std::vector<TemplateMenuEntry> &entries, QMenu *parent);
-    QString TemplateFolder() const;
-    // The full path of a channel INI file named as the menus and commands name it.
-    QString IniPath(const QString &name) const;
-    // The Shift-JIS bytes of the name in Edit18, for the current channel's record.
-    std::string TrackNameToStore() const;
-
-    MidiPlatform &platform_;
     FormServices services_;
-    int handlerDepth_ = 0;
-    std::exception_ptr pendingError_;
+    WindowServices windowServices_;
+    ProgramFolders folders_;
     bool shownBefore_ = false;
-    std::string shownTrackName_; // the bytes ShowChannel put into Edit18
+
+    std::unique_ptr<HandlerRunner> handlers_;
+    std::unique_ptr<PartControls> parts_;
+    std::unique_ptr<ProgramGroup> program_;
+    std::unique_ptr<ChannelEditor> editor_;
+    std::unique_ptr<ChannelIniStore> inis_;
+    std::unique_ptr<SystemExclusiveSender> sysex_;
+    std::unique_ptr<ChannelCommands> channelCommands_;
+    std::unique_ptr<DeviceMenu> deviceMenu_;
+    std::unique_ptr<PreviewKeyboard> keyboard_;
+    std::unique_ptr<TemplateMenu> templates_;
+    std::unique_ptr<FileCommands> fileCommands_;
+
+    // The menu items whose handlers the constructor connects.
+    struct MenuItems {
+        QAction *New1, *Open1, *SaveAs1, *Exit1, *GMSYstemM1, *GSResetS1, *SC88Mode111, *SC88Mode221, *K2,
+            *KR2, *KA1, *KD1, *Help2, *About1;
+    } items_{};
 
   public:
     // Components, named as in the form's design.
@@ -172,6 +177,7 @@ class TForm1 : public QMainWindow {
     QLineEdit *Edit12 = nullptr;
     QLineEdit *Edit10 = nullptr;
     QLineEdit *Edit5 = nullptr;
+    QSlider *TrackBar5 = nullptr;
     ColumnMenu *PopupMenu1 = nullptr;
     ColumnMenu *PopupMenu2 = nullptr;
     QMenu *KMIDI1 = nullptr;

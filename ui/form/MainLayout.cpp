@@ -1,9 +1,15 @@
 // The window's controls, placed as the form was designed: group boxes at
 // fixed positions, each parameter as a label, an edit and a track bar.
 
+#include "ui/form/MainForm.h"
+
+#include "gs/PartParameters.h"
+#include "ui/form/ChannelEditor.h"
+#include "ui/form/PartControls.h"
+#include "ui/form/PreviewKeyboard.h"
+#include "ui/form/ProgramGroup.h"
 #include "ui/widgets/ColumnMenu.h"
 #include "ui/widgets/KeyPanel.h"
-#include "ui/form/MainForm.h"
 #include "ui/widgets/UpDown.h"
 
 #include <QAbstractItemView>
@@ -15,6 +21,8 @@
 #include <QSlider>
 #include <QStyleOptionSlider>
 #include <QValidator>
+
+#include "core/ShiftJis.h"
 #include <algorithm>
 #include <functional>
 #include <utility>
@@ -27,19 +35,15 @@ struct GroupLayout {
     QRect geometry;
 };
 
+// Where the control of a part parameter stands; its caption, range and
+// first value come from the parameter's row of the part table.
 struct ParameterLayout {
     const char *group;
-    const char *label;
+    ValueField field;
     int number; // the edit is "Edit<number>", its bar "TrackBar<number>"
-    int tag;    // NRPN LSB or controller number
     int labelTop;
-    int minimum;
-    int maximum;
-    int initial;
 };
 
-constexpr int kNrpnMin = -64;
-constexpr int kNrpnMax = 63;
 constexpr int kEditWidth = 121;
 constexpr int kEditHeight = 20;
 constexpr int kBarHeight = 17;
@@ -63,18 +67,12 @@ const GroupLayout kGroups[] = {
 };
 
 const ParameterLayout kParameters[] = {
-    {"GroupBox1", "Rate", 1, 8, 16, kNrpnMin, kNrpnMax, 0},
-    {"GroupBox1", "Depth", 2, 9, 64, kNrpnMin, kNrpnMax, 0},
-    {"GroupBox1", "Delay", 3, 10, 112, kNrpnMin, kNrpnMax, 0},
-    {"GroupBox2", "Cutoff Freq", 4, 32, 16, kNrpnMin, kNrpnMax, 0},
-    {"GroupBox2", "Resonance", 6, 33, 112, kNrpnMin, kNrpnMax, 0},
-    {"GroupBox3", "Attack", 7, 99, 16, kNrpnMin, kNrpnMax, 0},
-    {"GroupBox3", "Decay", 8, 100, 64, kNrpnMin, kNrpnMax, 0},
-    {"GroupBox3", "Releace", 9, 102, 112, kNrpnMin, kNrpnMax, 0},
-    {"GroupBox6", "Volume", 14, 7, 16, 0, 127, 100},
-    {"GroupBox6", "Expression", 15, 11, 80, 0, 127, 127},
-    {"GroupBox7", "Reverb", 16, 91, 16, 0, 127, 40},
-    {"GroupBox7", "Chorus", 17, 93, 80, 0, 127, 0},
+    {"GroupBox1", &TChannelData::VibRate, 1, 16},    {"GroupBox1", &TChannelData::VibDepth, 2, 64},
+    {"GroupBox1", &TChannelData::VibDelay, 3, 112},  {"GroupBox2", &TChannelData::Cutoff, 4, 16},
+    {"GroupBox2", &TChannelData::Resonance, 6, 112}, {"GroupBox3", &TChannelData::Attack, 7, 16},
+    {"GroupBox3", &TChannelData::Decay, 8, 64},      {"GroupBox3", &TChannelData::Release, 9, 112},
+    {"GroupBox6", &TChannelData::Volume, 14, 16},    {"GroupBox6", &TChannelData::Expression, 15, 80},
+    {"GroupBox7", &TChannelData::Reverb, 16, 16},    {"GroupBox7", &TChannelData::Chorus, 17, 80},
 };
 
 // The volume and effect groups leave more room between the edit and its bar.
@@ -92,11 +90,10 @@ QLabel *AddLabel(QWidget *parent, const char *name, const QString &caption, QPoi
     return label;
 }
 
-QLineEdit *AddEdit(QWidget *parent, const QString &name, const QString &text, QRect geometry, int tag) {
+QLineEdit *AddEdit(QWidget *parent, const QString &name, const QString &text, QRect geometry) {
     auto *edit = new QLineEdit(text, parent);
     edit->setObjectName(name);
     edit->setGeometry(geometry);
-    edit->setProperty("Tag", tag);
     return edit;
 }
 
@@ -154,8 +151,6 @@ class TrackNameValidator : public QValidator {
 
 } // namespace
 
-#include "core/ShiftJis.h"
-
 QValidator::State TrackNameValidator::validate(QString &input, int &) const {
     const auto unheld = [](const QString &text) { return text.size() - HeldInShiftJis(text).size(); };
     const bool fits = ToShiftJis(input).size() <= kTrackNameSize - 1;
@@ -177,8 +172,9 @@ void TForm1::BuildControls() {
     ComboBox1->setMaxVisibleItems(kChannelCount);
 
     AddLabel(client, "Label19", QStringLiteral("Track Name"), {192, 4});
-    Edit18 = AddEdit(client, QStringLiteral("Edit18"), QString(), {264, 0, 49, 20}, 0);
-    Edit18->setValidator(new TrackNameValidator([this] { return FromShiftJis(shownTrackName_); }, Edit18));
+    Edit18 = AddEdit(client, QStringLiteral("Edit18"), QString(), {264, 0, 49, 20});
+    Edit18->setValidator(
+        new TrackNameValidator([this] { return FromShiftJis(editor_->ShownTrackName()); }, Edit18));
 
     for (const GroupLayout &item : kGroups) {
         auto *group = new QGroupBox(QString::fromLatin1(item.caption), client);
@@ -237,24 +233,26 @@ void TForm1::GuardWheel() {
 
 void TForm1::BuildParameterGroups(QWidget *client) {
     for (const ParameterLayout &item : kParameters) {
+        const PartParameter &parameter = ParameterOf(item.field);
         auto *group = client->findChild<QGroupBox *>(QString::fromLatin1(item.group));
         const QString number = QString::number(item.number);
         AddLabel(group, ParameterLabelName(item.number).toLatin1().constData(),
-                 QString::fromLatin1(item.label), {kSlotLeft, item.labelTop});
-        QLineEdit *edit = AddEdit(group, QStringLiteral("Edit") + number, QString::number(item.initial),
-                                  {kSlotLeft, item.labelTop + 16, kEditWidth, kEditHeight}, item.tag);
-        AddBar(group, QStringLiteral("TrackBar") + number,
-               {kSlotLeft, item.labelTop + BarOffset(item.number), kEditWidth, kBarHeight}, item.minimum,
-               item.maximum, item.initial, edit);
+                 QString::fromLatin1(parameter.caption), {kSlotLeft, item.labelTop});
+        QLineEdit *edit = AddEdit(group, QStringLiteral("Edit") + number, QString::number(parameter.defaultValue),
+                                  {kSlotLeft, item.labelTop + 16, kEditWidth, kEditHeight});
+        QSlider *bar = AddBar(group, QStringLiteral("TrackBar") + number,
+                              {kSlotLeft, item.labelTop + BarOffset(item.number), kEditWidth, kBarHeight},
+                              parameter.minimum, parameter.maximum, parameter.defaultValue, edit);
+        parts_->Bind({&parameter, edit, bar});
     }
 }
 
 void TForm1::BuildProgramGroup(QWidget *client) {
     auto *group = client->findChild<QGroupBox *>(QStringLiteral("GroupBox5"));
     AddLabel(group, "Label12", QStringLiteral("Bank(MAP - Variation)"), {8, 16});
-    Edit11 = AddEdit(group, QStringLiteral("Edit11"), QStringLiteral("0"), {8, 32, 53, 20}, 0);
+    Edit11 = AddEdit(group, QStringLiteral("Edit11"), QStringLiteral("0"), {8, 32, 53, 20});
     AddLabel(group, "Label14", QStringLiteral("-"), {65, 36});
-    Edit12 = AddEdit(group, QStringLiteral("Edit12"), QStringLiteral("0"), {76, 32, 53, 20}, 0);
+    Edit12 = AddEdit(group, QStringLiteral("Edit12"), QStringLiteral("0"), {76, 32, 53, 20});
     AddLabel(group, "Label13", QStringLiteral("Program Number"), {8, 64});
     ComboBox2 = new QComboBox(group);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
@@ -277,6 +275,9 @@ void TForm1::BuildProgramGroup(QWidget *client) {
         connect(edit, &QLineEdit::customContextMenuRequested, menu,
                 [edit, menu](const QPoint &at) { menu->Popup(edit->mapToGlobal(at)); });
     }
+    program_ = std::make_unique<ProgramGroup>(ProgramGroupWidgets{Edit11, Edit12, ComboBox2, PopupMenu1, PopupMenu2},
+                                              ProgramGroupState{ToneList, ProgramReady, ProgramListLoads}, AppDir,
+                                              *handlers_, *MidiOut, CurrentChannel, windowServices_.showMessage);
 }
 
 namespace {
@@ -296,20 +297,23 @@ constexpr int kKeyTop = 24;
 void TForm1::BuildPreviewGroup(QWidget *client) {
     auto *group = client->findChild<QGroupBox *>(QStringLiteral("GroupBox4"));
     AddLabel(group, "Label10", QStringLiteral("Octave"), {24, 24});
-    Edit10 = AddEdit(group, QStringLiteral("Edit10"), QStringLiteral("4"), {24, 40, 57, 20}, 0);
+    Edit10 = AddEdit(group, QStringLiteral("Edit10"), QStringLiteral("4"), {24, 40, 57, 20});
     auto *upDown = new UpDown(Edit10, -1, 8, 4, group);
     upDown->setObjectName(QStringLiteral("UpDown1"));
     upDown->setGeometry(81, 40, 15, 20);
     AddLabel(group, "Label11", QStringLiteral("Velocity"), {24, 72});
-    Edit5 = AddEdit(group, QStringLiteral("Edit5"), QStringLiteral("127"), {24, 88, 129, 20}, 0);
-    AddBar(group, QStringLiteral("TrackBar5"), {24, 104, 129, 17}, 0, 127, 127, Edit5);
+    Edit5 = AddEdit(group, QStringLiteral("Edit5"), QStringLiteral("127"), {24, 88, 129, 20});
+    TrackBar5 = AddBar(group, QStringLiteral("TrackBar5"), {24, 104, 129, 17}, 0, midi::kDataMax, midi::kDataMax,
+                       Edit5);
+    parts_->Bind({nullptr, Edit5, TrackBar5}); // the velocity sends nothing of its own
 
+    keyboard_ = std::make_unique<PreviewKeyboard>(Edit10, Edit5, *MidiOut, CurrentChannel);
     // White keys first, so the black ones lie above them.
     for (const KeyLayout &item : kKeys) {
         auto *key = new KeyPanel(item.black ? KeyPanel::kBlack : KeyPanel::kWhite, group);
         key->setObjectName(QStringLiteral("Panel%1").arg(item.panel));
-        key->setProperty("Tag", item.tag);
         key->setGeometry(item.left, kKeyTop, item.black ? 25 : 33, item.black ? 65 : 113);
         key->raise();
+        keyboard_->AddKey({key, item.tag});
     }
 }

@@ -1,43 +1,37 @@
-// The one-octave preview keyboard: a left press plays the key's note on the
-// channel being edited, the release ends it.
+#include "ui/form/PreviewKeyboard.h"
 
+#include "midi/MidiOutDevice.h"
+#include "midi/PreviewNotes.h"
 #include "ui/form/EditValue.h"
 #include "ui/widgets/KeyPanel.h"
-#include "ui/form/MainForm.h"
-#include "midi/PreviewNotes.h"
 
-#include <QLineEdit>
-#include <utility>
+#include <algorithm>
 
-namespace {
-int KeyTag(const KeyPanel *key) { return key->property("Tag").toInt(); }
-
-// Ends the note that the key's press started, on the channel it started on,
-// whatever became of the octave field or the current channel since.
-void EndHeldNote(CMidiOutDevice &out, KeyPanel *key) {
-    const auto held = key->TakeHeld();
-    if (!held)
-        return;
-    out.NoteOff(held->channel, held->note);
+void PreviewKeyboard::EndHeldNote(KeyPanel *panel) {
+    if (const auto held = panel->TakeHeld())
+        device_.NoteOff(held->channel, held->note);
 }
-} // namespace
 
-void TForm1::Panel1MouseDown(KeyPanel *key, Qt::MouseButton button) {
+int PreviewKeyboard::TagOf(const KeyPanel *panel) const {
+    return std::ranges::find(keys_, panel, &Key::panel)->tag;
+}
+
+void PreviewKeyboard::Panel1MouseDown(KeyPanel *panel, Qt::MouseButton button) {
     if (button != Qt::LeftButton)
         return;
-    key->ShowPressed();
-    EndHeldNote(*MidiOut, key); // a release that never came
-    const int velocity = EditValue(Edit5);
-    const int octave = EditValue(Edit10);
-    const int note = PreviewNote(octave, KeyTag(key));
-    MidiOut->NoteOn(CurrentChannel, note, velocity);
+    panel->ShowPressed();
+    EndHeldNote(panel); // a release that never came
+    const int velocity = EditValue(velocity_);
+    const int octave = EditValue(octave_);
+    const int note = PreviewNote(octave, TagOf(panel));
+    device_.NoteOn(channel_, note, velocity);
     if (note != kNoNote)
-        key->Hold({CurrentChannel, note});
+        panel->Hold({channel_, note});
 }
 
-void TForm1::Panel1MouseUp(KeyPanel *key, Qt::MouseButton button) {
+void PreviewKeyboard::Panel1MouseUp(KeyPanel *panel, Qt::MouseButton button) {
     if (button != Qt::LeftButton)
         return;
-    key->ShowReleased();
-    EndHeldNote(*MidiOut, key);
+    panel->ShowReleased();
+    EndHeldNote(panel);
 }

@@ -1,54 +1,82 @@
-// The Program group: the list of names that fits the channel and bank, and
-// the handler that reloads it and sends bank select and program change.
+#include "ui/form/ProgramGroup.h"
 
-#include "gs/ChannelTransmit.h"
-#include "ui/widgets/ColumnMenu.h"
-#include "ui/form/EditValue.h"
-#include "core/LineList.h"
-#include "ui/form/MainForm.h"
 #include "catalogue/ProgramList.h"
+#include "core/LineList.h"
 #include "core/ShiftJis.h"
+#include "gs/Banks.h"
+#include "gs/ChannelTransmit.h"
+#include "ui/form/EditValue.h"
+#include "ui/form/HandlerRunner.h"
+#include "ui/widgets/ColumnMenu.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 
-QString TForm1::ProgramListFile(bool drumChannel, const QString &mapText, const QString &variationText) const {
-    return FromUtf8(::ProgramListFile(ToUtf8(AppDir), drumChannel, ToUtf8(mapText), ToUtf8(variationText)));
+ProgramGroup::ProgramGroup(ProgramGroupWidgets widgets, ProgramGroupState state, const QString &appDir,
+                           HandlerRunner &handlers, CMidiOutDevice &device, const int &channel,
+                           std::function<void(const QString &)> showMessage)
+    : w_(widgets), state_(state), appDir_(appDir), handlers_(handlers), device_(device), channel_(channel),
+      showMessage_(std::move(showMessage)) {}
+
+QString ProgramGroup::ProgramListFile(bool drumChannel, const QString &mapText,
+                                      const QString &variationText) const {
+    return FromUtf8(::ProgramListFile(ToUtf8(appDir_), drumChannel, ToUtf8(mapText), ToUtf8(variationText)));
 }
 
-void TForm1::LoadProgramList(const QString &path) {
+void ProgramGroup::LoadProgramList(const QString &path) {
     const std::vector<std::string> lines = LoadLines(ToUtf8(path));
     QStringList names;
     names.reserve(static_cast<qsizetype>(lines.size()));
     for (const std::string &line : lines)
         names.append(FromShiftJis(line));
-    ComboBox2->clear();
-    ComboBox2->addItems(names);
-    ++ProgramListLoads;
+    w_.programs->clear();
+    w_.programs->addItems(names);
+    ++state_.programListLoads;
 }
 
-int TForm1::SelectedProgram() const { return ComboBox2->currentIndex(); }
+int ProgramGroup::SelectedProgram() const { return w_.programs->currentIndex(); }
 
-void TForm1::Edit11Change() {
+bool ProgramGroup::OnDrumChannel() const { return channel_ == kDrumChannel; }
+
+void ProgramGroup::Show(const TChannelData &record, int index) {
+    state_.programReady = false;
+    handlers_.AssignText(w_.map, QString::number(record.Map));
+    handlers_.AssignText(w_.variation, QString::number(record.Variation));
+    LoadProgramList(ProgramListFile(index == kDrumChannel, w_.map->text(), w_.variation->text()));
+    w_.programs->setCurrentIndex(record.Program >= 0 && record.Program < w_.programs->count() ? record.Program
+                                                                                              : -1);
+    state_.programReady = true;
+    w_.variationMenu->Clear();
+    if (index != kDrumChannel)
+        FillVariationMenu();
+}
+
+void ProgramGroup::Store(TChannelData &record) const {
+    record.Map = EditValue(w_.map);
+    record.Variation = EditValue(w_.variation);
+    record.Program = SelectedProgram();
+}
+
+void ProgramGroup::Edit11Change() {
     const int remembered = SelectedProgram();
-    if (!ProgramReady)
+    if (!state_.programReady)
         return;
     // A field without a digit yet lets the user type a new number without a message.
-    if (EditBeingTyped(Edit11) || EditBeingTyped(Edit12))
+    if (EditBeingTyped(w_.map) || EditBeingTyped(w_.variation))
         return;
-    const bool drum = CurrentChannel == kDrumChannel;
-    LoadProgramList(ProgramListFile(drum, Edit11->text(), Edit12->text()));
-    ComboBox2->setCurrentIndex(remembered < ComboBox2->count() ? remembered : -1);
-    PopupMenu1->Clear();
+    const bool drum = OnDrumChannel();
+    LoadProgramList(ProgramListFile(drum, w_.map->text(), w_.variation->text()));
+    w_.programs->setCurrentIndex(remembered < w_.programs->count() ? remembered : -1);
+    w_.variationMenu->Clear();
     // The variation is converted here only for map 1, as the list rule did.
-    const bool cm64 = !drum && EditValue(Edit11) == kCm64Map && IsCm64Variation(EditValue(Edit12));
+    const bool cm64 = !drum && EditValue(w_.map) == kCm64Map && IsCm64Variation(EditValue(w_.variation));
     if (!drum && !cm64)
         FillVariationMenu();
     SendShownBank();
 }
 
-void TForm1::SendShownBank() {
-    const int variation = EditValue(Edit12);
-    const int map = EditValue(Edit11);
-    TransmitBankAndProgram(*MidiOut, CurrentChannel, map, variation, SelectedProgram());
+void ProgramGroup::SendShownBank() {
+    const int variation = EditValue(w_.variation);
+    const int map = EditValue(w_.map);
+    TransmitBankAndProgram(device_, channel_, map, variation, SelectedProgram());
 }

@@ -1,14 +1,11 @@
-// The template menu: every channel INI file below data/template, one
-// sub-menu per folder. Choosing one loads it into the current channel.
-// Installed, the user's own templates come first, then a separator and the
-// shipped ones: the user's are what they reach for, the shipped set is the
-// same for everyone, and keeping the trees apart lets neither hide the other.
+#include "ui/form/TemplateMenu.h"
 
+#include "core/ShiftJis.h"
 #include "files/ChannelIni.h"
 #include "files/FileMessages.h"
-#include "ui/form/MainForm.h"
-#include "core/ShiftJis.h"
-#include "files/TemplateScan.h"
+#include "ui/form/ChannelEditor.h"
+#include "ui/form/ChannelIniStore.h"
+#include "ui/form/HandlerRunner.h"
 
 #include <QAction>
 #include <QDir>
@@ -32,43 +29,41 @@ QString FromFileName(const std::string &bytes) {
 
 // The item keeps the file's path in its own bytes, so that a name that is
 // not UTF-8 still leads to its file.
-std::string TemplatePath(const QString &appDir, const QAction *item) {
-    const QByteArray hint = item->property("Hint").toByteArray();
-    const std::string relative(hint.constData(), static_cast<std::size_t>(hint.size()));
-    return relative.starts_with('/') ? relative : ToUtf8(appDir) + relative;
+std::string TemplatePath(const QString &appDir, const std::string &hint) {
+    return hint.starts_with('/') ? hint : ToUtf8(appDir) + hint;
 }
+
+QString TemplateFolderName() { return QString::fromUtf8(kTemplateFolder.data(), kTemplateFolder.size()); }
 
 bool IsEmptyLevel(const std::vector<TemplateMenuEntry> &level) {
     return level.size() == 1 && level.front().kind == TemplateMenuEntry::Kind::Empty;
 }
 } // namespace
 
-void TForm1::BuildTemplateMenu(const QString &folder, QMenu *parent) {
-    if (UserTemplateDir.isEmpty()) {
-        AddTemplateEntries(ScanTemplateFolder(ToUtf8(AppDir), ToUtf8(folder)), parent);
+void TemplateMenu::Build() {
+    const std::vector<TemplateMenuEntry> shipped = ScanTemplateFolder(ToUtf8(folders_.appDir));
+    if (!folders_.Installed()) {
+        AddEntries(shipped, menu_);
         return;
     }
     // Named by full path, so that the items' hints are full paths too.
     const std::vector<TemplateMenuEntry> own =
-        ScanTemplateFolder(std::string(), ToUtf8(QDir::cleanPath(UserTemplateDir)));
-    const std::vector<TemplateMenuEntry> shipped =
-        ScanTemplateFolder(ToUtf8(AppDir), ToUtf8(folder));
+        ScanTemplateFolder(std::string(), ToUtf8(QDir::cleanPath(folders_.userTemplateDir)));
     if (!IsEmptyLevel(own)) {
-        AddTemplateEntries(own, parent);
+        AddEntries(own, menu_);
         if (IsEmptyLevel(shipped))
             return;
-        parent->addSeparator();
+        menu_->addSeparator();
     }
-    AddTemplateEntries(shipped, parent);
+    AddEntries(shipped, menu_);
 }
 
-QString TForm1::TemplateFolder() const {
-    return UserTemplateDir.isEmpty()
-               ? AppDir + QString::fromUtf8(kTemplateFolder.data(), kTemplateFolder.size())
-               : QDir::cleanPath(UserTemplateDir);
+QString TemplateMenu::Folder() const {
+    return folders_.Installed() ? QDir::cleanPath(folders_.userTemplateDir)
+                                : folders_.appDir + TemplateFolderName();
 }
 
-void TForm1::AddTemplateEntries(const std::vector<TemplateMenuEntry> &entries, QMenu *parent) {
+void TemplateMenu::AddEntries(const std::vector<TemplateMenuEntry> &entries, QMenu *parent) {
     for (const TemplateMenuEntry &entry : entries) {
         const QString caption = PlainCaption(FromFileName(entry.caption));
         switch (entry.kind) {
@@ -76,7 +71,7 @@ void TForm1::AddTemplateEntries(const std::vector<TemplateMenuEntry> &entries, Q
             auto *folder = new QMenu(caption, parent);
             folder->menuAction()->setObjectName(QStringLiteral("TemplateFolder"));
             parent->addMenu(folder);
-            AddTemplateEntries(entry.children, folder);
+            AddEntries(entry.children, folder);
             break;
         }
         case TemplateMenuEntry::Kind::Template: {
@@ -84,7 +79,9 @@ void TForm1::AddTemplateEntries(const std::vector<TemplateMenuEntry> &entries, Q
             item->setObjectName(QStringLiteral("TemplateItem"));
             item->setProperty("Hint", QByteArray::fromStdString(entry.hint));
             item->setStatusTip(FromFileName(entry.hint));
-            connect(item, &QAction::triggered, this, [this, item] { RunHandler([this, item] { MenuClick(item); }); });
+            QObject::connect(item, &QAction::triggered, menu_, [this, hint = entry.hint] {
+                handlers_.Run([this, &hint] { MenuClick(hint); });
+            });
             break;
         }
         case TemplateMenuEntry::Kind::Empty:
@@ -94,42 +91,41 @@ void TForm1::AddTemplateEntries(const std::vector<TemplateMenuEntry> &entries, Q
     }
 }
 
-void TForm1::MenuClick(QAction *item) {
-    const int current = CurrentChannel;
+void TemplateMenu::MenuClick(const std::string &hint) {
+    const int current = editor_.Current();
     // A template that has gone loads as the defaults; one that is there but
     // cannot be read (a FIFO in its place, say) leaves the channel alone.
-    TChannelData loaded = Channels[current];
-    if (!::LoadChannelIni(TemplatePath(AppDir, item), loaded)) {
-        services_.showMessage(this, FromUtf8(std::string(kCannotLoadMessage)));
+    TChannelData loaded = editor_.CurrentRecord();
+    if (!LoadChannelIni(TemplatePath(folders_.appDir, hint), loaded)) {
+        services_.showMessage(FromUtf8(std::string(kCannotLoadMessage)));
         return;
     }
-    Channels[current] = loaded;
-    ShowChannel(current);
-    SendChannel(current);
+    editor_.CurrentRecord() = loaded;
+    editor_.Show(current);
+    editor_.Send(current);
 }
 
-void TForm1::KA2Click() {
-    SaveDialog2.initialDir = TemplateFolder();
-    if (!UserTemplateDir.isEmpty())
-        QDir().mkpath(SaveDialog2.initialDir); // so that the dialog can open there
-    SaveDialog2.fileName.clear();
-    if (!services_.runFileDialog(this, SaveDialog2, true))
+void TemplateMenu::KA2Click() {
+    saveDialog_.initialDir = Folder();
+    if (folders_.Installed())
+        QDir().mkpath(saveDialog_.initialDir); // so that the dialog can open there
+    saveDialog_.fileName.clear();
+    if (!services_.runFileDialog(saveDialog_, true))
         return;
-    const int current = CurrentChannel;
-    StoreChannel(current);
+    editor_.Store(editor_.Current());
     // A file inside the program's folder is named relative to it as the menu
     // items are; any other file is written at its full path.
-    QString name = SaveDialog2.fileName;
-    if (name.startsWith(AppDir))
-        name = name.mid(AppDir.size());
-    SaveChannelIni(name, Channels[current]);
-    const QList<QAction *> items = T1->actions();
+    QString name = saveDialog_.fileName;
+    if (name.startsWith(folders_.appDir))
+        name = name.mid(folders_.appDir.size());
+    inis_.Save(name, editor_.CurrentRecord());
+    const QList<QAction *> items = menu_->actions();
     for (qsizetype index = items.size() - 1; index >= kFirstGeneratedItem; --index) {
-        T1->removeAction(items[index]);
+        menu_->removeAction(items[index]);
         if (QMenu *folder = items[index]->menu())
             folder->deleteLater();
         else
             items[index]->deleteLater();
     }
-    BuildTemplateMenu(QString::fromUtf8(kTemplateFolder.data(), kTemplateFolder.size()), T1);
+    Build();
 }

@@ -1,4 +1,6 @@
-#include "core/ProgramFolders.h"
+#include "ui/form/ProgramFolders.h"
+
+#include "catalogue/DataFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -6,7 +8,7 @@
 
 namespace {
 
-const QString kProgramList = QStringLiteral("data/program.dat");
+const QString kProgramList = QString::fromUtf8(kProgramListFile.data(), kProgramListFile.size());
 const QString kFolderName = QStringLiteral("sonvara");
 
 QString WithSlash(const QString &folder) {

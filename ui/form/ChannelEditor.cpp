@@ -1,0 +1,56 @@
+#include "ui/form/ChannelEditor.h"
+
+#include "core/ShiftJis.h"
+#include "gs/ChannelTransmit.h"
+#include "ui/form/PartControls.h"
+#include "ui/form/ProgramGroup.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+void ChannelEditor::Show(int index) {
+    const TChannelData &record = channels_[index];
+    shownTrackName_ = TrackNameOf(record);
+    trackName_->setText(FromShiftJis(shownTrackName_));
+    // In this order, which is the order of what the handlers send.
+    parts_.Show(record, Carrier::Nrpn);
+    program_.Show(record, index);
+    parts_.Show(record, Carrier::Controller);
+}
+
+void ChannelEditor::Store(int index) {
+    TChannelData &record = channels_[index];
+    SetTrackName(record, TrackNameToStore());
+    parts_.Store(record, Carrier::Nrpn);
+    program_.Store(record);
+    parts_.Store(record, Carrier::Controller);
+}
+
+std::string ChannelEditor::TrackNameToStore() const {
+    // A name that the user has not edited keeps the bytes it was read with,
+    // also those that read as no character or as one with another code.
+    if (trackName_->text() == FromShiftJis(shownTrackName_))
+        return shownTrackName_;
+    return ToShiftJis(HeldInShiftJis(trackName_->text()));
+}
+
+void ChannelEditor::Send(int index) { TransmitChannel(device_, index, channels_[index]); }
+
+void ChannelEditor::Select(int index) {
+    selector_->setCurrentIndex(index);
+    current_ = index;
+    Show(index);
+}
+
+void ChannelEditor::SelectorChanged() {
+    const int picked = selector_->currentIndex();
+    try {
+        Store(current_);
+    } catch (...) {
+        // The controls still edit the channel being left: the selector says so.
+        selector_->setCurrentIndex(current_);
+        throw;
+    }
+    current_ = picked;
+    Show(picked);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The sixteen channels and the one the controls show. The controls are the
+// working copy of the current channel: a record is brought up to date from
+// them only by Store, which the commands call before they need its values.
+
+#include "gs/ChannelData.h"
+
+#include <string>
+
+class CMidiOutDevice;
+class HandlerRunner;
+class PartControls;
+class ProgramGroup;
+class QComboBox;
+class QLineEdit;
+
+class ChannelEditor {
+  public:
+    ChannelEditor(ChannelBank &channels, int &current, QComboBox *selector, QLineEdit *trackName,
+                  PartControls &parts, ProgramGroup &program, CMidiOutDevice &device)
+        : channels_(channels), current_(current), selector_(selector), trackName_(trackName),
+          parts_(parts), program_(program), device_(device) {}
+
+    ChannelBank &Channels() { return channels_; }
+    int Current() const { return current_; }
+    TChannelData &CurrentRecord() { return channels_[current_]; }
+
+    // Copies a record into the controls, whose handlers send what changes.
+    void Show(int index);
+    // Copies the controls into a record. Each field is stored right after its
+    // own conversion: an error leaves the fields before it updated.
+    void Store(int index);
+    // Sends a whole record on its own channel.
+    void Send(int index);
+    // Makes a channel the current one, in the selector too, and shows it.
+    void Select(int index);
+    // The selector picked another channel: the one being left is stored
+    // first, and stays current if that fails.
+    void SelectorChanged();
+
+    // The bytes Show put into the track name, for the validator.
+    const std::string &ShownTrackName() const { return shownTrackName_; }
+
+  private:
+    // The Shift-JIS bytes of the name in the track name edit.
+    std::string TrackNameToStore() const;
+
+    ChannelBank &channels_;
+    int &current_;
+    QComboBox *selector_; // ComboBox1
+    QLineEdit *trackName_; // Edit18
+    PartControls &parts_;
+    ProgramGroup &program_;
+    CMidiOutDevice &device_;
+    std::string shownTrackName_;
+};

@@ -1,0 +1,55 @@
+#pragma once
+// The window's edit and track bar pairs, each bound to its row of the part
+// table (the velocity pair of the preview keyboard has no row). A pair keeps
+// its edit and bar in step and sends its row's message on every change; the
+// handlers find a pair by its widgets, never by their names.
+
+#include "gs/ChannelData.h"
+#include "gs/PartParameters.h"
+
+#include <vector>
+
+class CMidiOutDevice;
+class HandlerRunner;
+class QLineEdit;
+class QSlider;
+
+struct ControlPair {
+    const PartParameter *parameter; // null: the pair sends nothing
+    QLineEdit *edit;
+    QSlider *bar;
+};
+
+class PartControls {
+  public:
+    PartControls(HandlerRunner &handlers, CMidiOutDevice &device, const int &channel)
+        : handlers_(handlers), device_(device), channel_(channel) {}
+
+    void Bind(ControlPair pair) { pairs_.push_back(pair); }
+    const std::vector<ControlPair> &Pairs() const { return pairs_; }
+    // The pair of an edit or a bar; null for a widget of no pair.
+    const ControlPair *PairOf(const QLineEdit *edit) const;
+    const ControlPair *PairOf(const QSlider *bar) const;
+    const ControlPair *PairOf(const PartParameter &parameter) const;
+
+    // Text typed or assigned: the bar follows and the value is sent. An edit
+    // without a digit yet waits for one.
+    void EditChanged(const ControlPair &pair);
+    // The user moved the bar: the edit follows (which sends), then the
+    // value is sent once more.
+    void BarChanged(const ControlPair &pair);
+
+    // Shows or stores the record's fields of one carrier's rows. Each field
+    // is stored right after its own conversion: an error leaves the fields
+    // before it updated.
+    void Show(const TChannelData &record, Carrier carrier);
+    void Store(TChannelData &record, Carrier carrier) const;
+
+  private:
+    void Send(const ControlPair &pair, int value);
+
+    HandlerRunner &handlers_;
+    CMidiOutDevice &device_;
+    const int &channel_;
+    std::vector<ControlPair> pairs_;
+};

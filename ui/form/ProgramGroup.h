@@ -1,0 +1,71 @@
+#pragma once
+// The Program group: the map and variation edits, the list of program names
+// that fits the channel and bank, and the two pop-up menus that fill in the
+// bank by name. Every change sends bank select and program change.
+
+#include "catalogue/ToneCatalogue.h"
+#include "gs/ChannelData.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class CMidiOutDevice;
+class ColumnMenu;
+class HandlerRunner;
+class QComboBox;
+class QLineEdit;
+
+struct ProgramGroupWidgets {
+    QLineEdit *map;       // Edit11
+    QLineEdit *variation; // Edit12
+    QComboBox *programs;  // ComboBox2
+    ColumnMenu *variationMenu; // PopupMenu1
+    ColumnMenu *mapMenu;       // PopupMenu2
+};
+
+// What the group shares with the window, which tests look at.
+struct ProgramGroupState {
+    std::vector<TToneEntry> &toneList;
+    bool &programReady;
+    int &programListLoads;
+};
+
+class ProgramGroup {
+  public:
+    ProgramGroup(ProgramGroupWidgets widgets, ProgramGroupState state, const QString &appDir,
+                 HandlerRunner &handlers, CMidiOutDevice &device, const int &channel,
+                 std::function<void(const QString &)> showMessage);
+
+    QString ProgramListFile(bool drumChannel, const QString &mapText, const QString &variationText) const;
+    void LoadProgramList(const QString &path);
+    void LoadToneCatalogue(const QString &path);
+    void BuildMapMenu();
+    void FillVariationMenu();
+
+    // The record's bank and program, its list and its variation menu; the
+    // edits' handlers stay quiet meanwhile.
+    void Show(const TChannelData &record, int index);
+    void Store(TChannelData &record) const;
+
+    // A map or variation edit changed, or a program was picked.
+    void Edit11Change();
+    // Bank select and program change for what the group shows.
+    void SendShownBank();
+    // A variation, or a map, chosen from its pop-up menu.
+    void PopClick(int tag);
+    void PopClick2(int tag);
+
+  private:
+    int SelectedProgram() const;
+    bool OnDrumChannel() const;
+
+    ProgramGroupWidgets w_;
+    ProgramGroupState state_;
+    const QString &appDir_;
+    HandlerRunner &handlers_;
+    CMidiOutDevice &device_;
+    const int &channel_;
+    std::function<void(const QString &)> showMessage_;
+};
