@@ -2,9 +2,10 @@
 
 #include "core/AppErrors.h"
 #include "core/Conversion.h"
-#include "files/IniEditor.h"
 #include "core/RegularFile.h"
+#include "files/IniEditor.h"
 #include "files/SafeFileWriter.h"
+#include "gs/PartParameters.h"
 
 #include <optional>
 
@@ -32,10 +33,10 @@ bool LoadChannelIni(const std::string &fullPath, TChannelData &record) {
     // The same rules that saving follows, so that what was saved reads back.
     const IniEditor ini(text.value_or(""));
     const TChannelData defaults = DefaultChannelValues();
-    for (const ChannelIniKey &entry : kChannelIniKeys) {
-        const std::optional<std::string> value = ini.Value(entry.section, entry.key);
+    for (const PartParameter &row : kPartParameters) {
+        const std::optional<std::string> value = ini.Value(IniSection(row.group), row.iniKey);
         const std::optional<int> number = value ? TryStrToInt(*value) : std::nullopt;
-        record.*entry.field = number.value_or(defaults.*entry.field);
+        record.*row.field = number.value_or(defaults.*row.field);
     }
     return text.has_value();
 }
@@ -46,8 +47,8 @@ void SaveChannelIni(const std::string &fullPath, const TChannelData &record) {
     if (!existing)
         throw EIniWriteError(IniWriteErrorText(fullPath));
     IniEditor editor(*existing);
-    for (const ChannelIniKey &entry : kChannelIniKeys)
-        editor.SetValue(entry.section, entry.key, std::to_string(record.*entry.field));
+    for (const PartParameter &row : kPartParameters)
+        editor.SetValue(IniSection(row.group), row.iniKey, std::to_string(record.*row.field));
     if (!WriteFileSafely(fullPath, editor.Text()))
         throw EIniWriteError(IniWriteErrorText(fullPath));
 }

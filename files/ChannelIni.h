@@ -1,41 +1,17 @@
 #pragma once
 // One channel's fifteen numbers in an INI file: "default.ini" and the
-// templates. The track name is never stored there.
+// templates. Each number is stored under the INI key of its row of the part
+// table (gs/PartParameters.h), in its group's section, and a new file lists
+// them in table order. The track name is never stored there.
 
 #include "gs/ChannelData.h"
 
-#include <array>
 #include <string>
 #include <string_view>
 
-// The channel INI file that start-up and New load and "make default" writes.
+// The channel file that a new song and the Default commands start from;
+// unlike the templates, it lives in the user's config folder.
 inline constexpr std::string_view kDefaultIniName = "default.ini";
-
-struct ChannelIniKey {
-    const char *section;
-    const char *key;
-    ValueField field;
-};
-
-// The keys in the order in which a new file lists them. "Releace" is the
-// spelling that existing files use; a "Release" key is not ours.
-inline constexpr std::array<ChannelIniKey, 15> kChannelIniKeys{{
-    {"Vibrato", "Rate", &TChannelData::VibRate},
-    {"Vibrato", "Depth", &TChannelData::VibDepth},
-    {"Vibrato", "Delay", &TChannelData::VibDelay},
-    {"Filter", "Cutoff", &TChannelData::Cutoff},
-    {"Filter", "Resonance", &TChannelData::Resonance},
-    {"Envelope", "Attack", &TChannelData::Attack},
-    {"Envelope", "Decay", &TChannelData::Decay},
-    {"Envelope", "Releace", &TChannelData::Release},
-    {"Program", "Map", &TChannelData::Map},
-    {"Program", "Variation", &TChannelData::Variation},
-    {"Program", "Program", &TChannelData::Program},
-    {"Volume", "Volume", &TChannelData::Volume},
-    {"Volume", "Expression", &TChannelData::Expression},
-    {"Effect", "Reverb", &TChannelData::Reverb},
-    {"Effect", "Chorus", &TChannelData::Chorus},
-}};
 
 // Sets all fifteen numbers. A missing file, a missing key or a value that is
 // not a whole integer (as TryStrToInt reads it) gives DefaultChannelValues'

@@ -2,6 +2,7 @@
 
 #include "files/FileMessages.h"
 #include "gs/PartParameters.h"
+#include "midi/MidiConstants.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -13,9 +14,6 @@
 namespace {
 
 constexpr const char *kHeader = "/* Written by Sonvara */\n\n";
-constexpr const char *kVibratoTitle = "\n/*   Vibrato   */\n";
-constexpr const char *kFilterTitle = "\n/*   Filter\t*/\n";
-constexpr const char *kEnvelopeTitle = "\n/*   Envelope  */\n";
 
 // The widths of the original text are kept exactly, so the output is built
 // with printf-style formats; a number wider than its field is written whole.
@@ -32,9 +30,8 @@ constexpr const char *kEnvelopeTitle = "\n/*   Envelope  */\n";
 // The numbers are held to what the Standard MIDI File export can carry, so
 // that both exports set the module up the same way: MML2MID stops at "H-1"
 // and counts every later program from a shifted base after "@-1".
-constexpr int kDataMax = 127;
 int Data(int value) {
-    return std::clamp(value, 0, kDataMax);
+    return midi::DataByte(value);
 }
 int Offset(int offset) {
     return std::clamp(offset, kOffsetMin, kOffsetMax);
@@ -48,54 +45,84 @@ void WriteName(std::ostream &out, const TChannelData &record) {
     out << TrackNameOf(record) << ' ';
 }
 
+// Volume, expression and the bank have commands of their own; the effects
+// are sent as controllers, "y<number>,<value>".
 void WriteSetupLine(std::ostream &out, int channelNumber, const TChannelData &r) {
     WriteName(out, r);
     Print(out, "C%02d ", channelNumber);
     Print(out, "v%-3dE%-3d ", Data(r.Volume), Data(r.Expression));
     Print(out, "H%-3d,%d@%-3d ", Data(r.Variation), Data(r.Map), Data(r.Program));
-    Print(out, "y91,%-3d y93,%d\n", Data(r.Reverb), Data(r.Chorus));
+    const std::vector<const PartParameter *> effects = ParametersOf(PartGroup::Effect);
+    for (const PartParameter *row : effects) {
+        const char *format = row == effects.back() ? "y%d,%d\n" : "y%d,%-3d ";
+        Print(out, format, row->number, Data(r.*row->field));
+    }
 }
 
-void WriteVibratoLine(std::ostream &out, int, const TChannelData &r) {
+// One line of a group's NRPN offsets, "N<msb>,x<lsb>,64<offset>" for each
+// row; every offset but the last is padded to four places.
+void WriteNrpnLine(std::ostream &out, const std::vector<const PartParameter *> &rows,
+                   const TChannelData &r) {
     WriteName(out, r);
-    Print(out, "N1,x08,64%+-4d ", Offset(r.VibRate));
-    Print(out, "N1,x09,64%+-4d ", Offset(r.VibDepth));
-    Print(out, "N1,x0a,64%+d\n", Offset(r.VibDelay));
+    for (const PartParameter *row : rows) {
+        const char *format = row == rows.back() ? "N%d,x%02x,%d%+d\n" : "N%d,x%02x,%d%+-4d ";
+        Print(out, format, kNrpnMsb, static_cast<unsigned>(row->number), kNrpnOffset,
+              Offset(r.*row->field));
+    }
 }
 
-void WriteFilterLine(std::ostream &out, int, const TChannelData &r) {
-    WriteName(out, r);
-    Print(out, "N1,x20,64%+-4d ", Offset(r.Cutoff));
-    Print(out, "N1,x21,64%+d\n", Offset(r.Resonance));
+// The groups of the NRPN rows, in table order, each with its rows.
+std::vector<std::vector<const PartParameter *>> NrpnRowsByGroup() {
+    std::vector<std::vector<const PartParameter *>> groups;
+    for (const PartParameter *row : ParametersCarriedBy(Carrier::Nrpn)) {
+        if (groups.empty() || groups.back().front()->group != row->group)
+            groups.emplace_back();
+        groups.back().push_back(row);
+    }
+    return groups;
 }
 
-void WriteEnvelopeLine(std::ostream &out, int, const TChannelData &r) {
-    WriteName(out, r);
-    Print(out, "N1,x63,64%+-4d ", Offset(r.Attack));
-    Print(out, "N1,x64,64%+-4d ", Offset(r.Decay));
-    Print(out, "N1,x66,64%+d\n", Offset(r.Release));
+// The comment that opens the block of a group's NRPN lines.
+const char *BlockTitle(PartGroup group) {
+    switch (group) {
+    case PartGroup::Vibrato:
+        return "\n/*   Vibrato   */\n";
+    case PartGroup::Filter:
+        return "\n/*   Filter\t*/\n";
+    case PartGroup::Envelope:
+        return "\n/*   Envelope  */\n";
+    case PartGroup::Program:
+    case PartGroup::Volume:
+    case PartGroup::Effect:
+        break;
+    }
+    // These groups are on the set-up line; should one gain an NRPN, its block
+    // is still set apart by an empty line.
+    return "\n";
 }
 
-using LineWriter = void (*)(std::ostream &, int, const TChannelData &);
-
-void WriteBlock(std::ostream &out, const ChannelBank &channels, LineWriter writeLine) {
+// The numbers 1..16 of the channels that are written.
+std::vector<int> NamedChannelNumbers(const ChannelBank &channels) {
+    std::vector<int> numbers;
     for (int index = 0; index < kChannelCount; ++index) {
         if (IsNamed(channels[index]))
-            writeLine(out, index + 1, channels[index]);
+            numbers.push_back(index + 1);
     }
+    return numbers;
 }
 
 } // namespace
 
 void WriteMml(std::ostream &out, const ChannelBank &channels) {
+    const std::vector<int> named = NamedChannelNumbers(channels);
     out << kHeader;
-    WriteBlock(out, channels, WriteSetupLine);
-    out << kVibratoTitle;
-    WriteBlock(out, channels, WriteVibratoLine);
-    out << kFilterTitle;
-    WriteBlock(out, channels, WriteFilterLine);
-    out << kEnvelopeTitle;
-    WriteBlock(out, channels, WriteEnvelopeLine);
+    for (int number : named)
+        WriteSetupLine(out, number, channels[number - 1]);
+    for (const std::vector<const PartParameter *> &rows : NrpnRowsByGroup()) {
+        out << BlockTitle(rows.front()->group);
+        for (int number : named)
+            WriteNrpnLine(out, rows, channels[number - 1]);
+    }
 }
 
 namespace {
@@ -137,11 +164,8 @@ MmlTrackNameProblems FindMmlTrackNameProblems(const ChannelBank &channels) {
     MmlTrackNameProblems problems;
     std::map<std::string, std::vector<int>> channelsOfTrack;
     std::vector<std::string> tracksInOrder;
-    for (int index = 0; index < kChannelCount; ++index) {
-        if (!IsNamed(channels[index]))
-            continue;
-        const int channel = index + 1;
-        const std::optional<std::string> track = TrackOf(TrackNameOf(channels[index]));
+    for (int channel : NamedChannelNumbers(channels)) {
+        const std::optional<std::string> track = TrackOf(TrackNameOf(channels[channel - 1]));
         const bool subTrackFirst = track && (*track)[0] != kMainTrack &&
                                    !channelsOfTrack.contains(std::string{kMainTrack, (*track)[1]});
         if (!track || subTrackFirst) {

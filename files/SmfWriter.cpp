@@ -1,6 +1,7 @@
 #include "files/SmfWriter.h"
 
 #include "gs/PartParameters.h"
+#include "midi/MidiConstants.h"
 
 #include <algorithm>
 #include <array>
@@ -17,33 +18,40 @@ constexpr std::uint32_t kHeaderLength = 6;
 constexpr std::uint16_t kFormat = 1;
 constexpr std::uint16_t kTrackCount = 1 + kChannelCount;
 constexpr std::uint16_t kTicksPerQuarter = 48;
+constexpr std::uint32_t kChunkHeaderSize = kTrackChunkType.size() + sizeof(std::uint32_t);
 
 constexpr std::array<Byte, 3> kEndOfTrack{0xFF, 0x2F, 0x00};
-constexpr std::uint32_t kConductorLength = 1 + kEndOfTrack.size();
-// Four controllers, the program change, two controllers, eight NRPNs of three
-// controllers each and the end of the track, each with its one-byte delta.
-constexpr std::uint32_t kChannelTrackLength = 4 * 4 + 3 + 2 * 4 + 8 * 3 * 4 + 4;
 
-constexpr Byte kControlChange = 0xB0;
-constexpr Byte kProgramChange = 0xC0;
-constexpr Byte kCcBankMsb = 0;
-constexpr Byte kCcDataEntry = 6;
-constexpr Byte kCcVolume = 7;
-constexpr Byte kCcExpression = 11;
-constexpr Byte kCcBankLsb = 32;
-constexpr Byte kCcReverb = 91;
-constexpr Byte kCcChorus = 93;
-constexpr Byte kCcNrpnLsb = 98;
-constexpr Byte kCcNrpnMsb = 99;
-constexpr std::int64_t kDataMax = 127;
+// Every event carries a one-byte delta: all of them are at time 0 but the
+// end of a channel track, and that delay is below 128 ticks too.
+constexpr std::uint32_t kControllerEventSize = 1 + 3;
+constexpr std::uint32_t kProgramEventSize = 1 + 2;
+constexpr std::uint32_t kEndEventSize = 1 + kEndOfTrack.size();
+constexpr std::uint32_t kBankControllers = 2; // bank MSB and LSB
+constexpr std::uint32_t kNrpnControllers = 3; // NRPN MSB, LSB and data entry
+
+constexpr std::uint32_t RowsOf(PartGroup group) {
+    return static_cast<std::uint32_t>(
+        std::ranges::count(kPartParameters, group, &PartParameter::group));
+}
+constexpr std::uint32_t RowsCarriedBy(Carrier carrier) {
+    return static_cast<std::uint32_t>(
+        std::ranges::count(kPartParameters, carrier, &PartParameter::carrier));
+}
+
+constexpr std::uint32_t kConductorLength = kEndEventSize;
+// What WriteChannelTrack writes: the levels, the bank and program, the
+// effects and the NRPNs, then the end of the track.
+constexpr std::uint32_t kChannelTrackLength =
+    kControllerEventSize *
+        (RowsOf(PartGroup::Volume) + kBankControllers + RowsOf(PartGroup::Effect) +
+         kNrpnControllers * RowsCarriedBy(Carrier::Nrpn)) +
+    kProgramEventSize + kEndEventSize;
 
 constexpr Byte kNoDelay = 0;
 // The tracks end one quarter note after their set-up.
 constexpr Byte kEndDelay = kTicksPerQuarter;
-
-Byte DataByte(std::int64_t value) {
-    return static_cast<Byte>(std::clamp<std::int64_t>(value, 0, kDataMax));
-}
+static_assert(kEndDelay < 0x80, "a delta of one byte holds seven bits");
 
 class SmfBytes {
   public:
@@ -82,17 +90,22 @@ class ChannelTrack {
     ChannelTrack(SmfBytes &bytes, int channel)
         : bytes_(bytes), channel_(static_cast<Byte>(channel)) {}
 
-    void Controller(Byte controller, std::int64_t value) {
-        bytes_.Put(
-            {kNoDelay, static_cast<Byte>(kControlChange | channel_), controller, DataByte(value)});
+    void Controller(int controller, int value) {
+        bytes_.Put({kNoDelay, static_cast<Byte>(midi::kControlChange | channel_),
+                    static_cast<Byte>(controller), static_cast<Byte>(midi::DataByte(value))});
     }
-    void Program(std::int64_t program) {
-        bytes_.Put({kNoDelay, static_cast<Byte>(kProgramChange | channel_), DataByte(program)});
+    void Program(int program) {
+        bytes_.Put({kNoDelay, static_cast<Byte>(midi::kProgramChange | channel_),
+                    static_cast<Byte>(midi::DataByte(program))});
     }
-    void Nrpn(int lsb, std::int64_t offset) {
-        Controller(kCcNrpnMsb, kNrpnMsb);
-        Controller(kCcNrpnLsb, lsb);
-        Controller(kCcDataEntry, offset + kNrpnOffset);
+    void Levels(PartGroup group, const TChannelData &r) {
+        for (const PartParameter *parameter : ParametersOf(group))
+            Controller(parameter->number, r.*parameter->field);
+    }
+    void Nrpn(int lsb, int offset) {
+        Controller(midi::kCcNrpnMsb, kNrpnMsb);
+        Controller(midi::kCcNrpnLsb, lsb);
+        Controller(midi::kCcDataEntry, NrpnDataByte(offset));
     }
 
   private:
@@ -116,19 +129,21 @@ void WriteConductorTrack(SmfBytes &bytes) {
 void WriteChannelTrack(SmfBytes &bytes, int channel, const TChannelData &r) {
     bytes.TrackHeader(kChannelTrackLength);
     ChannelTrack track(bytes, channel);
-    track.Controller(kCcVolume, r.Volume);
-    track.Controller(kCcExpression, r.Expression);
-    track.Controller(kCcBankMsb, r.Variation);
-    track.Controller(kCcBankLsb, r.Map);
+    track.Levels(PartGroup::Volume, r);
+    track.Controller(midi::kCcBankMsb, r.Variation);
+    track.Controller(midi::kCcBankLsb, r.Map);
     track.Program(r.Program);
-    track.Controller(kCcReverb, r.Reverb);
-    track.Controller(kCcChorus, r.Chorus);
+    track.Levels(PartGroup::Effect, r);
     for (const PartParameter *parameter : ParametersCarriedBy(Carrier::Nrpn))
         track.Nrpn(parameter->number, r.*parameter->field);
     bytes.EndOfTrack(kEndDelay);
 }
 
 } // namespace
+
+const std::size_t kSmfFileSize = kChunkHeaderSize + kHeaderLength + kChunkHeaderSize +
+                                 kConductorLength +
+                                 kChannelCount * (kChunkHeaderSize + kChannelTrackLength);
 
 void WriteSmf(std::ostream &out, const ChannelBank &channels) {
     SmfBytes bytes(out);

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <ostream>
 
-inline constexpr std::size_t kSmfFileSize = 2186;
+// The size of every file: the part table sets how many events a channel
+// track holds.
+extern const std::size_t kSmfFileSize;
 
 // Every channel is written, named or not; names are not written. Values
 // outside 0..127 (an NRPN offset outside -64..63, a program of -1) are held
