@@ -13,11 +13,10 @@ packages=(
   qt6-base-dev libgl-dev
   librtmidi-dev libasound2-dev libjack-jackd2-dev
   libfluidsynth-dev libsdl2-dev timgm6mb-soundfont fluid-soundfont-gm fluid-soundfont-gs
-  libgtest-dev libbenchmark-dev
   fonts-ipafont-gothic
 )
-test_packages=(jackd2 python3 python3-mido desktop-file-utils appstream shared-mime-info xvfb xdotool
-  clang libclang-rt-14-dev)
+test_packages=(libgtest-dev libbenchmark-dev jackd2 python3 python3-mido desktop-file-utils appstream
+  shared-mime-info xvfb xdotool clang libclang-rt-14-dev)
 package_packages=(dpkg-dev file)
 
 install_missing() {
@@ -57,7 +56,7 @@ if [ "$mode" = package ]; then
   # A build of its own, for /usr, so that the program folder of run and test stays as it is.
   build=${SONVARA_PACKAGE_BUILD_DIR:-$here/build-package}
   cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DBUILD_TESTING=OFF
   cmake --build "$build" -j "$(nproc)" --target sonvara sonvara-convert sonvara_man_pages
   (cd "$build" && cpack -G DEB)
   sudo=()
@@ -66,7 +65,10 @@ if [ "$mode" = package ]; then
   exec "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "$deb"
 fi
 
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Starting the program builds it alone; testing builds the tests and benchmarks too.
+testing=OFF
+[ "$mode" = test ] && testing=ON
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=$testing
 cmake --build "$build" -j "$(nproc)"
 
 case "$mode" in
