@@ -13,4 +13,6 @@ inline constexpr int kCm64LaVariation = 127;
 constexpr bool IsCm64Variation(int variation) {
     return variation == kCm64PcmVariation || variation == kCm64LaVariation;
 }
-constexpr bool IsCm64Bank(int map, int variation) { return map == kCm64Map && IsCm64Variation(variation); }
+constexpr bool IsCm64Bank(int map, int variation) {
+    return map == kCm64Map && IsCm64Variation(variation);
+}

@@ -56,10 +56,10 @@ using ValueField = std::int32_t TChannelData::*;
 
 // The fifteen integer fields in record order, VibRate to Chorus.
 inline constexpr std::array<ValueField, 15> kValueFields{
-    &TChannelData::VibRate,   &TChannelData::VibDepth,   &TChannelData::VibDelay,
-    &TChannelData::Cutoff,    &TChannelData::Resonance,  &TChannelData::Attack,
-    &TChannelData::Decay,     &TChannelData::Release,    &TChannelData::Map,
-    &TChannelData::Variation, &TChannelData::Program,    &TChannelData::Volume,
+    &TChannelData::VibRate,    &TChannelData::VibDepth,  &TChannelData::VibDelay,
+    &TChannelData::Cutoff,     &TChannelData::Resonance, &TChannelData::Attack,
+    &TChannelData::Decay,      &TChannelData::Release,   &TChannelData::Map,
+    &TChannelData::Variation,  &TChannelData::Program,   &TChannelData::Volume,
     &TChannelData::Expression, &TChannelData::Reverb,    &TChannelData::Chorus};
 
 // Each field at its default of the part table: what a channel INI file

@@ -1,6 +1,7 @@
 #include "gs/ChannelTransmit.h"
 
-void TransmitParameter(CMidiOutDevice &device, int channel, const PartParameter &parameter, int value) {
+void TransmitParameter(CMidiOutDevice &device, int channel, const PartParameter &parameter,
+                       int value) {
     switch (parameter.carrier) {
     case Carrier::Nrpn:
         device.Nrpn(channel, kNrpnMsb, parameter.number, NrpnDataByte(value));
@@ -20,7 +21,8 @@ void TransmitChannel(CMidiOutDevice &device, int channel, const TChannelData &re
     TransmitBankAndProgram(device, channel, record.Map, record.Variation, record.Program);
 }
 
-void TransmitBankAndProgram(CMidiOutDevice &device, int channel, int map, int variation, int program) {
+void TransmitBankAndProgram(CMidiOutDevice &device, int channel, int map, int variation,
+                            int program) {
     if (!midi::IsDataByte(map) || !midi::IsDataByte(variation))
         return;
     device.BankSelect(channel, map, variation);

@@ -7,7 +7,8 @@
 
 // One part parameter's value on `channel`, as its carrier sends it: an NRPN
 // offset as three controllers, a level as one. Bank rows send nothing here.
-void TransmitParameter(CMidiOutDevice &device, int channel, const PartParameter &parameter, int value);
+void TransmitParameter(CMidiOutDevice &device, int channel, const PartParameter &parameter,
+                       int value);
 
 // Sends a whole record on `channel`: the eight NRPNs, volume, expression,
 // reverb, chorus, bank select and program change, in this order.
@@ -17,4 +18,5 @@ void TransmitChannel(CMidiOutDevice &device, int channel, const TChannelData &re
 // data byte can carry sends neither: held to 0..127 it would select another
 // bank (130 would become the CM-64 bank 127) than the list on screen shows,
 // so the module keeps the sound it has.
-void TransmitBankAndProgram(CMidiOutDevice &device, int channel, int map, int variation, int program);
+void TransmitBankAndProgram(CMidiOutDevice &device, int channel, int map, int variation,
+                            int program);

@@ -40,37 +40,57 @@ inline constexpr int kNrpnMsb = 1;
 inline constexpr int kNrpnOffset = 64;
 inline constexpr int kOffsetMin = -64;
 inline constexpr int kOffsetMax = 63;
-inline constexpr int kLevelMax = 127;
+inline constexpr int kLevelMax = midi::kDataMax;
 
 inline constexpr std::array<PartParameter, 15> kPartParameters{{
-    {PartGroup::Vibrato, "Rate", "Rate", &TChannelData::VibRate, Carrier::Nrpn, 0x08, kOffsetMin, kOffsetMax, 0},
-    {PartGroup::Vibrato, "Depth", "Depth", &TChannelData::VibDepth, Carrier::Nrpn, 0x09, kOffsetMin, kOffsetMax, 0},
-    {PartGroup::Vibrato, "Delay", "Delay", &TChannelData::VibDelay, Carrier::Nrpn, 0x0A, kOffsetMin, kOffsetMax, 0},
-    {PartGroup::Filter, "Cutoff Freq", "Cutoff", &TChannelData::Cutoff, Carrier::Nrpn, 0x20, kOffsetMin, kOffsetMax, 0},
-    {PartGroup::Filter, "Resonance", "Resonance", &TChannelData::Resonance, Carrier::Nrpn, 0x21, kOffsetMin, kOffsetMax, 0},
-    {PartGroup::Envelope, "Attack", "Attack", &TChannelData::Attack, Carrier::Nrpn, 0x63, kOffsetMin, kOffsetMax, 0},
-    {PartGroup::Envelope, "Decay", "Decay", &TChannelData::Decay, Carrier::Nrpn, 0x64, kOffsetMin, kOffsetMax, 0},
+    {PartGroup::Vibrato, "Rate", "Rate", &TChannelData::VibRate, Carrier::Nrpn, 0x08, kOffsetMin,
+     kOffsetMax, 0},
+    {PartGroup::Vibrato, "Depth", "Depth", &TChannelData::VibDepth, Carrier::Nrpn, 0x09, kOffsetMin,
+     kOffsetMax, 0},
+    {PartGroup::Vibrato, "Delay", "Delay", &TChannelData::VibDelay, Carrier::Nrpn, 0x0A, kOffsetMin,
+     kOffsetMax, 0},
+    {PartGroup::Filter, "Cutoff Freq", "Cutoff", &TChannelData::Cutoff, Carrier::Nrpn, 0x20,
+     kOffsetMin, kOffsetMax, 0},
+    {PartGroup::Filter, "Resonance", "Resonance", &TChannelData::Resonance, Carrier::Nrpn, 0x21,
+     kOffsetMin, kOffsetMax, 0},
+    {PartGroup::Envelope, "Attack", "Attack", &TChannelData::Attack, Carrier::Nrpn, 0x63,
+     kOffsetMin, kOffsetMax, 0},
+    {PartGroup::Envelope, "Decay", "Decay", &TChannelData::Decay, Carrier::Nrpn, 0x64, kOffsetMin,
+     kOffsetMax, 0},
     // "Releace" is how the window and existing INI files spell it; a
     // "Release" key is not ours.
-    {PartGroup::Envelope, "Releace", "Releace", &TChannelData::Release, Carrier::Nrpn, 0x66, kOffsetMin, kOffsetMax, 0},
+    {PartGroup::Envelope, "Releace", "Releace", &TChannelData::Release, Carrier::Nrpn, 0x66,
+     kOffsetMin, kOffsetMax, 0},
     {PartGroup::Program, "Map", "Map", &TChannelData::Map, Carrier::Bank, 0, 0, kLevelMax, 0},
-    {PartGroup::Program, "Variation", "Variation", &TChannelData::Variation, Carrier::Bank, 0, 0, kLevelMax, 0},
-    {PartGroup::Program, "Program Number", "Program", &TChannelData::Program, Carrier::Bank, 0, 0, kLevelMax, 0},
-    {PartGroup::Volume, "Volume", "Volume", &TChannelData::Volume, Carrier::Controller, midi::kCcVolume, 0, kLevelMax, 100},
-    {PartGroup::Volume, "Expression", "Expression", &TChannelData::Expression, Carrier::Controller, midi::kCcExpression, 0, kLevelMax, 127},
-    {PartGroup::Effect, "Reverb", "Reverb", &TChannelData::Reverb, Carrier::Controller, midi::kCcReverb, 0, kLevelMax, 40},
-    {PartGroup::Effect, "Chorus", "Chorus", &TChannelData::Chorus, Carrier::Controller, midi::kCcChorus, 0, kLevelMax, 0},
+    {PartGroup::Program, "Variation", "Variation", &TChannelData::Variation, Carrier::Bank, 0, 0,
+     kLevelMax, 0},
+    {PartGroup::Program, "Program Number", "Program", &TChannelData::Program, Carrier::Bank, 0, 0,
+     kLevelMax, 0},
+    {PartGroup::Volume, "Volume", "Volume", &TChannelData::Volume, Carrier::Controller,
+     midi::kCcVolume, 0, kLevelMax, 100},
+    {PartGroup::Volume, "Expression", "Expression", &TChannelData::Expression, Carrier::Controller,
+     midi::kCcExpression, 0, kLevelMax, 127},
+    {PartGroup::Effect, "Reverb", "Reverb", &TChannelData::Reverb, Carrier::Controller,
+     midi::kCcReverb, 0, kLevelMax, 40},
+    {PartGroup::Effect, "Chorus", "Chorus", &TChannelData::Chorus, Carrier::Controller,
+     midi::kCcChorus, 0, kLevelMax, 0},
 }};
 
 // The INI section of each group.
 constexpr const char *IniSection(PartGroup group) {
     switch (group) {
-    case PartGroup::Vibrato: return "Vibrato";
-    case PartGroup::Filter: return "Filter";
-    case PartGroup::Envelope: return "Envelope";
-    case PartGroup::Program: return "Program";
-    case PartGroup::Volume: return "Volume";
-    case PartGroup::Effect: return "Effect";
+    case PartGroup::Vibrato:
+        return "Vibrato";
+    case PartGroup::Filter:
+        return "Filter";
+    case PartGroup::Envelope:
+        return "Envelope";
+    case PartGroup::Program:
+        return "Program";
+    case PartGroup::Volume:
+        return "Volume";
+    case PartGroup::Effect:
+        return "Effect";
     }
     return "";
 }
@@ -90,5 +110,8 @@ constexpr const PartParameter &ParameterOf(ValueField field) {
 // The data byte of an NRPN offset: -64..63 become 0..127, and an offset out
 // of that range is held to its nearer end.
 constexpr int NrpnDataByte(int offset) {
-    return (offset < kOffsetMin ? kOffsetMin : offset > kOffsetMax ? kOffsetMax : offset) + kNrpnOffset;
+    return (offset < kOffsetMin   ? kOffsetMin
+            : offset > kOffsetMax ? kOffsetMax
+                                  : offset) +
+           kNrpnOffset;
 }

@@ -43,6 +43,10 @@ inline constexpr int kDataMax = 127;
 
 // A value for a data byte: values outside 0..127 would read as status bytes
 // and corrupt the stream, so they are held to the nearest end.
-constexpr int DataByte(int value) { return value < 0 ? 0 : value > kDataMax ? kDataMax : value; }
-constexpr bool IsDataByte(int value) { return value >= 0 && value <= kDataMax; }
+constexpr int DataByte(int value) {
+    return value < 0 ? 0 : value > kDataMax ? kDataMax : value;
+}
+constexpr bool IsDataByte(int value) {
+    return value >= 0 && value <= kDataMax;
+}
 } // namespace midi

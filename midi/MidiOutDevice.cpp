@@ -7,7 +7,9 @@ CMidiOutDevice::CMidiOutDevice(MidiPlatform &platform, int deviceId) : CMidiOutD
     Open(deviceId);
 }
 
-CMidiOutDevice::~CMidiOutDevice() { Close(); }
+CMidiOutDevice::~CMidiOutDevice() {
+    Close();
+}
 
 bool CMidiOutDevice::Open(int deviceId) {
     Close();
@@ -58,7 +60,9 @@ int CMidiOutDevice::NoteOn(int channel, int note, int velocity) {
     return ShortMsg(midi::kNoteOn, channel, note, midi::DataByte(velocity));
 }
 
-int CMidiOutDevice::NoteOff(int channel, int note) { return NoteOn(channel, note, 0); }
+int CMidiOutDevice::NoteOff(int channel, int note) {
+    return NoteOn(channel, note, 0);
+}
 
 int CMidiOutDevice::ProgramChange(int channel, int program) {
     if (!midi::IsDataByte(program))
@@ -67,7 +71,8 @@ int CMidiOutDevice::ProgramChange(int channel, int program) {
 }
 
 int CMidiOutDevice::ControlChange(int channel, int controller, int value) {
-    return ShortMsg(midi::kControlChange, channel, midi::DataByte(controller), midi::DataByte(value));
+    return ShortMsg(midi::kControlChange, channel, midi::DataByte(controller),
+                    midi::DataByte(value));
 }
 
 int CMidiOutDevice::BankSelect(int channel, int lsb, int msb) {
@@ -81,9 +86,15 @@ int CMidiOutDevice::Nrpn(int channel, int msb, int lsb, int value) {
     return ControlChange(channel, midi::kCcDataEntry, value);
 }
 
-int CMidiOutDevice::SetVolume(int channel, int value) { return ControlChange(channel, midi::kCcVolume, value); }
+int CMidiOutDevice::SetVolume(int channel, int value) {
+    return ControlChange(channel, midi::kCcVolume, value);
+}
 int CMidiOutDevice::SetExpression(int channel, int value) {
     return ControlChange(channel, midi::kCcExpression, value);
 }
-int CMidiOutDevice::SetReverb(int channel, int value) { return ControlChange(channel, midi::kCcReverb, value); }
-int CMidiOutDevice::SetChorus(int channel, int value) { return ControlChange(channel, midi::kCcChorus, value); }
+int CMidiOutDevice::SetReverb(int channel, int value) {
+    return ControlChange(channel, midi::kCcReverb, value);
+}
+int CMidiOutDevice::SetChorus(int channel, int value) {
+    return ControlChange(channel, midi::kCcChorus, value);
+}

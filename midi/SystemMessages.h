@@ -2,18 +2,23 @@
 // The system exclusive messages of the reset menu. Every one is followed by a
 // 50 ms pause before anything else is sent.
 
+#include "midi/MidiConstants.h"
+
 #include <array>
 #include <cstdint>
 
 namespace sysex {
 // The device id of the GS messages: 10h, the id a GS module answers to.
 inline constexpr std::uint8_t kGsDeviceId = 0x10;
-inline constexpr std::array<std::uint8_t, 6> kGmSystemOn{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
-inline constexpr std::array<std::uint8_t, 11> kGsReset{0xF0, 0x41, kGsDeviceId, 0x42, 0x12, 0x40,
-                                                       0x00, 0x7F, 0x00, 0x41, 0xF7};
+inline constexpr std::array<std::uint8_t, 6> kGmSystemOn{midi::kSysExStart, 0x7E, 0x7F, 0x09, 0x01,
+                                                         midi::kSysExEnd};
+inline constexpr std::array<std::uint8_t, 11> kGsReset{
+    midi::kSysExStart, 0x41, kGsDeviceId, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41,
+    midi::kSysExEnd};
 // Mode-1; the data byte and the checksum are adjusted for Mode-2.
-inline constexpr std::array<std::uint8_t, 11> kSc88Mode{0xF0, 0x41, kGsDeviceId, 0x42, 0x12, 0x00,
-                                                        0x00, 0x7F, 0x00, 0x01, 0xF7};
+inline constexpr std::array<std::uint8_t, 11> kSc88Mode{
+    midi::kSysExStart, 0x41, kGsDeviceId, 0x42, 0x12, 0x00, 0x00, 0x7F, 0x00, 0x01,
+    midi::kSysExEnd};
 inline constexpr int kModeDataIndex = 8;
 inline constexpr int kModeChecksumIndex = 9;
 inline constexpr int kPauseMs = 50;

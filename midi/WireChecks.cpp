@@ -19,7 +19,7 @@ bool IsChannelMessage(std::span<const std::uint8_t> bytes) {
 }
 
 bool IsCompleteSysEx(std::span<const std::uint8_t> bytes) {
-    return bytes.size() >= 2 && bytes.front() == midi::kSysExStart && bytes.back() == midi::kSysExEnd &&
-           AllData(bytes.subspan(1, bytes.size() - 2));
+    return bytes.size() >= 2 && bytes.front() == midi::kSysExStart &&
+           bytes.back() == midi::kSysExEnd && AllData(bytes.subspan(1, bytes.size() - 2));
 }
 } // namespace wire

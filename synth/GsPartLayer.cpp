@@ -9,7 +9,9 @@
 #include <algorithm>
 
 namespace {
-int NrpnLsbOf(const GsPartParameter &parameter) { return ParameterOf(parameter.field).number; }
+int NrpnLsbOf(const GsPartParameter &parameter) {
+    return ParameterOf(parameter.field).number;
+}
 
 template <std::size_t N>
 bool Matches(std::span<const std::uint8_t> sysex, const std::array<std::uint8_t, N> &message) {

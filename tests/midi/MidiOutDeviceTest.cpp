@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"91 3C 01"}},
         Traffic{"LongMsgSendsTheWholeBlock",
                 0,
-                [](auto &d, int c) { d.LongMsg(sysex::kGsReset.data(), sysex::kGsReset.size()); },
+                [](auto &d, int) { d.LongMsg(sysex::kGsReset.data(), sysex::kGsReset.size()); },
                 {"F0 41 10 42 12 40 00 7F 00 41 F7"}}),
     [](const auto &info) { return info.param.name; });
 

@@ -44,4 +44,6 @@ TForm2::TForm2(QWidget *owner)
     button->setFocus();
 }
 
-void TForm2::Button1Click() { accept(); }
+void TForm2::Button1Click() {
+    accept();
+}

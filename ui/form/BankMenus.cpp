@@ -44,7 +44,9 @@ void ProgramGroup::BuildMapMenu() {
     }
 }
 
-void ProgramGroup::PopClick(int tag) { handlers_.AssignText(w_.variation, QString::number(tag)); }
+void ProgramGroup::PopClick(int tag) {
+    handlers_.AssignText(w_.variation, QString::number(tag));
+}
 
 void ProgramGroup::PopClick2(int tag) {
     if (IsCm64Variation(tag)) {

@@ -34,7 +34,9 @@ std::string ChannelEditor::TrackNameToStore() const {
     return ToShiftJis(HeldInShiftJis(trackName_->text()));
 }
 
-void ChannelEditor::Send(int index) { TransmitChannel(device_, index, channels_[index]); }
+void ChannelEditor::Send(int index) {
+    TransmitChannel(device_, index, channels_[index]);
+}
 
 void ChannelEditor::Select(int index) {
     selector_->setCurrentIndex(index);

@@ -47,7 +47,7 @@ class ChannelEditor {
 
     ChannelBank &channels_;
     int &current_;
-    QComboBox *selector_; // ComboBox1
+    QComboBox *selector_;  // ComboBox1
     QLineEdit *trackName_; // Edit18
     PartControls &parts_;
     ProgramGroup &program_;

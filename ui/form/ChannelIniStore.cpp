@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-QString DefaultIniName() { return QString::fromUtf8(kDefaultIniName.data(), kDefaultIniName.size()); }
+QString DefaultIniName() {
+    return QString::fromUtf8(kDefaultIniName.data(), kDefaultIniName.size());
+}
 
 QString ChannelIniStore::IniPath(const QString &name) const {
     if (QDir::isAbsolutePath(name))

@@ -21,7 +21,9 @@ QStringList NameFilters(const QStringList &filters) {
     for (const QString &filter : filters) {
         const QString caption = filter.section(QLatin1Char('|'), 0, 0);
         const QString pattern = filter.section(QLatin1Char('|'), 1);
-        names.append(caption.contains(QLatin1Char('(')) ? caption : caption + QStringLiteral(" (") + pattern + QLatin1Char(')'));
+        names.append(caption.contains(QLatin1Char('('))
+                         ? caption
+                         : caption + QStringLiteral(" (") + pattern + QLatin1Char(')'));
     }
     return names;
 }
@@ -90,7 +92,9 @@ FormServices FormServices::Desktop() {
     services.openDocument = [](const QString &path, const QString &) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     };
-    services.pause = [](int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds)); };
+    services.pause = [](int milliseconds) {
+        QThread::msleep(static_cast<unsigned long>(milliseconds));
+    };
     services.showAbout = [](QWidget *parent) {
         TForm2 about(parent);
         about.exec();

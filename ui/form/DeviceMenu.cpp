@@ -18,8 +18,9 @@ void DeviceMenu::AddPortItems() {
         item->setObjectName(QStringLiteral("Device%1").arg(id));
         item->setCheckable(true);
         w_.group->addAction(item);
-        QObject::connect(item, &QAction::triggered, window_,
-                         [this, item, id] { handlers_.Run([this, item, id] { ChangeDeveice(item, id); }); });
+        QObject::connect(item, &QAction::triggered, window_, [this, item, id] {
+            handlers_.Run([this, item, id] { ChangeDeveice(item, id); });
+        });
     }
 }
 

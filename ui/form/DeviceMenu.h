@@ -15,16 +15,16 @@ class QMenu;
 class QObject;
 
 struct DeviceMenuWidgets {
-    QMenu *menu;        // KMIDI1
-    QAction *doNotUse;  // K1
+    QMenu *menu;       // KMIDI1
+    QAction *doNotUse; // K1
     QActionGroup *group;
 };
 
 class DeviceMenu {
   public:
     // `window` receives, in its turn, what a port learns on its own thread.
-    DeviceMenu(DeviceMenuWidgets widgets, CMidiOutDevice &device, HandlerRunner &handlers, QObject *window,
-               std::function<void(const QString &)> showMessage)
+    DeviceMenu(DeviceMenuWidgets widgets, CMidiOutDevice &device, HandlerRunner &handlers,
+               QObject *window, std::function<void(const QString &)> showMessage)
         : w_(widgets), device_(device), handlers_(handlers), window_(window),
           showMessage_(std::move(showMessage)) {}
 

@@ -25,7 +25,8 @@ void FileCommands::SaveAs1Click() {
     if (!kind)
         return;
     // Takes effect at the next Save As: the dialog offers the type saved last.
-    saveDialog_.defaultExt = QString::fromLatin1(kSaveDefaultExtensions[static_cast<int>(*kind) - 1]);
+    saveDialog_.defaultExt =
+        QString::fromLatin1(kSaveDefaultExtensions[static_cast<int>(*kind) - 1]);
     if (!SaveBankAs(*kind, ToUtf8(saveDialog_.fileName), editor_.Channels())) {
         services_.showMessage(Message(kCannotSaveMessage));
         return;

@@ -12,8 +12,8 @@ class FileCommands {
   public:
     FileCommands(ChannelEditor &editor, ProgramGroup &program, SystemExclusiveSender &sysex,
                  FileDialogState &saveDialog, FileDialogState &openDialog, WindowServices services)
-        : editor_(editor), program_(program), sysex_(sysex), saveDialog_(saveDialog), openDialog_(openDialog),
-          services_(std::move(services)) {}
+        : editor_(editor), program_(program), sysex_(sysex), saveDialog_(saveDialog),
+          openDialog_(openDialog), services_(std::move(services)) {}
 
     void SaveAs1Click();
     void Open1Click();

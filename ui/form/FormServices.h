@@ -17,7 +17,7 @@ struct FileDialogState {
     int filterIndex = 1; // the chosen entry, from 1
     QString defaultExt;  // without the dot; empty for none
     QString initialDir;
-    QString fileName;       // the last chosen full path
+    QString fileName; // the last chosen full path
     bool overwritePrompt = false;
     bool mustExist = false;
 };

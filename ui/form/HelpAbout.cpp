@@ -10,4 +10,6 @@ void TForm1::Help2Click() {
     services_.openDocument(page, AppDir + QStringLiteral("help"));
 }
 
-void TForm1::About1Click() { services_.showAbout(this); }
+void TForm1::About1Click() {
+    services_.showAbout(this);
+}

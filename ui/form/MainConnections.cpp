@@ -39,18 +39,21 @@ void TForm1::ConnectHandlers() {
             [this] { RunHandler([this] { ChangeDeveice(MIDI1, kDefaultDevice); }); });
     const std::pair<QAction *, int> modes[] = {{items_.SC88Mode111, 0}, {items_.SC88Mode221, 1}};
     for (const auto &[item, mode] : modes)
-        connect(item, &QAction::triggered, this, [this, mode] { RunHandler([this, mode] { SC88Mode111Click(mode); }); });
+        connect(item, &QAction::triggered, this,
+                [this, mode] { RunHandler([this, mode] { SC88Mode111Click(mode); }); });
 }
 
 void TForm1::OnTriggered(QAction *item, void (TForm1::*handler)()) {
-    connect(item, &QAction::triggered, this, [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); });
+    connect(item, &QAction::triggered, this,
+            [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); });
 }
 
 void TForm1::ConnectParameterPairs() {
     for (const ControlPair &pair : parts_->Pairs()) {
         const bool level = pair.parameter && pair.parameter->carrier == Carrier::Controller;
         connect(pair.edit, &QLineEdit::textChanged, this, [this, &pair, level] {
-            RunHandler([this, &pair, level] { level ? Edit14Change(pair.edit) : Edit1Change(pair.edit); });
+            RunHandler(
+                [this, &pair, level] { level ? Edit14Change(pair.edit) : Edit1Change(pair.edit); });
         });
         // The bar's handler answers the user's own actions only: moves made by
         // code go through setValue and stay silent.
@@ -61,18 +64,24 @@ void TForm1::ConnectParameterPairs() {
 
 void TForm1::RunBarHandler(const ControlPair &pair) {
     const bool level = pair.parameter && pair.parameter->carrier == Carrier::Controller;
-    RunHandler([this, &pair, level] { level ? TrackBar14Change(pair.bar) : TrackBar1Change(pair.bar); });
+    RunHandler(
+        [this, &pair, level] { level ? TrackBar14Change(pair.bar) : TrackBar1Change(pair.bar); });
 }
 
 void TForm1::ConnectProgramGroup() {
     for (QLineEdit *edit : {Edit11, Edit12})
-        connect(edit, &QLineEdit::textChanged, this, [this] { RunHandler([this] { Edit11Change(); }); });
-    connect(ComboBox2, &QComboBox::activated, this, [this] { RunHandler([this] { Edit11Change(); }); });
-    connect(ComboBox1, &QComboBox::activated, this, [this] { RunHandler([this] { ComboBox1Change(); }); });
-    connect(PopupMenu1, &ColumnMenu::triggered, this,
-            [this](int index) { RunHandler([this, index] { PopClick(PopupMenu1->ItemAt(index).tag); }); });
-    connect(PopupMenu2, &ColumnMenu::triggered, this,
-            [this](int index) { RunHandler([this, index] { PopClick2(PopupMenu2->ItemAt(index).tag); }); });
+        connect(edit, &QLineEdit::textChanged, this,
+                [this] { RunHandler([this] { Edit11Change(); }); });
+    connect(ComboBox2, &QComboBox::activated, this,
+            [this] { RunHandler([this] { Edit11Change(); }); });
+    connect(ComboBox1, &QComboBox::activated, this,
+            [this] { RunHandler([this] { ComboBox1Change(); }); });
+    connect(PopupMenu1, &ColumnMenu::triggered, this, [this](int index) {
+        RunHandler([this, index] { PopClick(PopupMenu1->ItemAt(index).tag); });
+    });
+    connect(PopupMenu2, &ColumnMenu::triggered, this, [this](int index) {
+        RunHandler([this, index] { PopClick2(PopupMenu2->ItemAt(index).tag); });
+    });
 }
 
 void TForm1::ConnectKeyboard() {
@@ -87,8 +96,12 @@ void TForm1::ConnectKeyboard() {
     }
 }
 
-void TForm1::Panel1MouseDown(KeyPanel *key, Qt::MouseButton button) { keyboard_->Panel1MouseDown(key, button); }
-void TForm1::Panel1MouseUp(KeyPanel *key, Qt::MouseButton button) { keyboard_->Panel1MouseUp(key, button); }
+void TForm1::Panel1MouseDown(KeyPanel *key, Qt::MouseButton button) {
+    keyboard_->Panel1MouseDown(key, button);
+}
+void TForm1::Panel1MouseUp(KeyPanel *key, Qt::MouseButton button) {
+    keyboard_->Panel1MouseUp(key, button);
+}
 
 namespace {
 bool IsBarKey(int key) {
@@ -100,8 +113,10 @@ bool IsBarKey(int key) {
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
     case Qt::Key_Home:
-    case Qt::Key_End: return true;
-    default: return false;
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
     }
 }
 

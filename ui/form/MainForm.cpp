@@ -26,7 +26,8 @@ QString FromView(std::string_view text) {
 }
 } // namespace
 
-TForm1::TForm1(MidiPlatform &platform, const QString &appDir, FormServices services, QWidget *parent)
+TForm1::TForm1(MidiPlatform &platform, const QString &appDir, FormServices services,
+               QWidget *parent)
     : TForm1(platform, ProgramFolders::Beside(appDir), std::move(services), parent) {}
 
 TForm1::TForm1(MidiPlatform &platform, const ProgramFolders &folders, FormServices services,
@@ -42,7 +43,8 @@ TForm1::TForm1(MidiPlatform &platform, const ProgramFolders &folders, FormServic
                        [this](FileDialogState &state, bool save) {
                            return services_.runFileDialog(this, state, save);
                        }};
-    handlers_ = std::make_unique<HandlerRunner>([this](const QString &text) { services_.showError(this, text); });
+    handlers_ = std::make_unique<HandlerRunner>(
+        [this](const QString &text) { services_.showError(this, text); });
     parts_ = std::make_unique<PartControls>(*handlers_, *MidiOut, CurrentChannel);
     BuildControls();
     BuildMenus();
@@ -57,17 +59,17 @@ TForm1::TForm1(MidiPlatform &platform, const ProgramFolders &folders, FormServic
 TForm1::~TForm1() = default;
 
 void TForm1::CreateParts() {
-    editor_ = std::make_unique<ChannelEditor>(Channels, CurrentChannel, ComboBox1, Edit18, *parts_, *program_,
-                                              *MidiOut);
+    editor_ = std::make_unique<ChannelEditor>(Channels, CurrentChannel, ComboBox1, Edit18, *parts_,
+                                              *program_, *MidiOut);
     inis_ = std::make_unique<ChannelIniStore>(folders_);
     sysex_ = std::make_unique<SystemExclusiveSender>(*MidiOut, services_.pause);
     channelCommands_ = std::make_unique<ChannelCommands>(*editor_, *inis_, *program_, *sysex_);
-    deviceMenu_ = std::make_unique<DeviceMenu>(DeviceMenuWidgets{KMIDI1, K1, DeviceGroup}, *MidiOut, *handlers_,
-                                               this, windowServices_.showMessage);
-    templates_ = std::make_unique<TemplateMenu>(T1, folders_, *editor_, *inis_, SaveDialog2, *handlers_,
-                                                windowServices_);
-    fileCommands_ = std::make_unique<FileCommands>(*editor_, *program_, *sysex_, SaveDialog1, OpenDialog1,
-                                                   windowServices_);
+    deviceMenu_ = std::make_unique<DeviceMenu>(DeviceMenuWidgets{KMIDI1, K1, DeviceGroup}, *MidiOut,
+                                               *handlers_, this, windowServices_.showMessage);
+    templates_ = std::make_unique<TemplateMenu>(T1, folders_, *editor_, *inis_, SaveDialog2,
+                                                *handlers_, windowServices_);
+    fileCommands_ = std::make_unique<FileCommands>(*editor_, *program_, *sysex_, SaveDialog1,
+                                                   OpenDialog1, windowServices_);
 }
 
 void TForm1::FormCreate() {
@@ -91,17 +93,23 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::SetUpDialogs() {
-    SaveDialog1.filters = {QStringLiteral("MML2MIDｿｰｽﾌｧｲﾙ(*.mml)|*.mml"), QStringLiteral("SMF Format1(*.mid)|*.mid"),
+    SaveDialog1.filters = {QStringLiteral("MML2MIDｿｰｽﾌｧｲﾙ(*.mml)|*.mml"),
+                           QStringLiteral("SMF Format1(*.mid)|*.mid"),
                            QStringLiteral("設定ﾌｧｲﾙ(*.nn)|*.nn")};
     SaveDialog1.defaultExt = QStringLiteral("mml");
-    OpenDialog1.filters = {QStringLiteral("設定ﾌｧｲﾙ(*.nn)|*.nn"), QStringLiteral("全てのﾌｧｲﾙ(*.*)|*.*")};
+    OpenDialog1.filters = {QStringLiteral("設定ﾌｧｲﾙ(*.nn)|*.nn"),
+                           QStringLiteral("全てのﾌｧｲﾙ(*.*)|*.*")};
     SaveDialog2.filters = {QStringLiteral("ﾃﾝﾌﾟﾚｰﾄ(*.ini)|*.ini")};
     SaveDialog2.defaultExt = QStringLiteral("ini");
 }
 
-void TForm1::RunHandler(const std::function<void()> &handler) { handlers_->Run(handler); }
+void TForm1::RunHandler(const std::function<void()> &handler) {
+    handlers_->Run(handler);
+}
 
-void TForm1::Exit1Click() { close(); }
+void TForm1::Exit1Click() {
+    close();
+}
 
 void TForm1::closeEvent(QCloseEvent *event) {
     // Closing never asks anything; the port is reset so held notes end.
@@ -120,36 +128,86 @@ void TForm1::showEvent(QShowEvent *event) {
 
 // The handlers, each forwarding to the part of the window that does the work.
 
-void TForm1::ShowChannel(int index) { editor_->Show(index); }
-void TForm1::StoreChannel(int index) { editor_->Store(index); }
-void TForm1::SendChannel(int index) { editor_->Send(index); }
-void TForm1::ComboBox1Change() { editor_->SelectorChanged(); }
-void TForm1::New1Click() { channelCommands_->New1Click(); }
-void TForm1::K2Click() { channelCommands_->K2Click(); }
-void TForm1::KR2Click() { channelCommands_->KR2Click(); }
-void TForm1::KA1Click() { channelCommands_->KA1Click(); }
-void TForm1::KD1Click() { channelCommands_->KD1Click(); }
+void TForm1::ShowChannel(int index) {
+    editor_->Show(index);
+}
+void TForm1::StoreChannel(int index) {
+    editor_->Store(index);
+}
+void TForm1::SendChannel(int index) {
+    editor_->Send(index);
+}
+void TForm1::ComboBox1Change() {
+    editor_->SelectorChanged();
+}
+void TForm1::New1Click() {
+    channelCommands_->New1Click();
+}
+void TForm1::K2Click() {
+    channelCommands_->K2Click();
+}
+void TForm1::KR2Click() {
+    channelCommands_->KR2Click();
+}
+void TForm1::KA1Click() {
+    channelCommands_->KA1Click();
+}
+void TForm1::KD1Click() {
+    channelCommands_->KD1Click();
+}
 
-const ControlPair *TForm1::PairOf(const PartParameter &parameter) const { return parts_->PairOf(parameter); }
+const ControlPair *TForm1::PairOf(const PartParameter &parameter) const {
+    return parts_->PairOf(parameter);
+}
 
-void TForm1::Edit1Change(QLineEdit *sender) { parts_->EditChanged(*parts_->PairOf(sender)); }
-void TForm1::TrackBar1Change(QSlider *sender) { parts_->BarChanged(*parts_->PairOf(sender)); }
-void TForm1::Edit14Change(QLineEdit *sender) { parts_->EditChanged(*parts_->PairOf(sender)); }
-void TForm1::TrackBar14Change(QSlider *sender) { parts_->BarChanged(*parts_->PairOf(sender)); }
+void TForm1::Edit1Change(QLineEdit *sender) {
+    parts_->EditChanged(*parts_->PairOf(sender));
+}
+void TForm1::TrackBar1Change(QSlider *sender) {
+    parts_->BarChanged(*parts_->PairOf(sender));
+}
+void TForm1::Edit14Change(QLineEdit *sender) {
+    parts_->EditChanged(*parts_->PairOf(sender));
+}
+void TForm1::TrackBar14Change(QSlider *sender) {
+    parts_->BarChanged(*parts_->PairOf(sender));
+}
 
-void TForm1::Edit11Change() { program_->Edit11Change(); }
-void TForm1::PopClick(int tag) { program_->PopClick(tag); }
-void TForm1::PopClick2(int tag) { program_->PopClick2(tag); }
+void TForm1::Edit11Change() {
+    program_->Edit11Change();
+}
+void TForm1::PopClick(int tag) {
+    program_->PopClick(tag);
+}
+void TForm1::PopClick2(int tag) {
+    program_->PopClick2(tag);
+}
 
-void TForm1::ChangeDeveice(QAction *item, int deviceId) { deviceMenu_->ChangeDeveice(item, deviceId); }
-void TForm1::K1Click() { deviceMenu_->K1Click(); }
-void TForm1::GMSYstemM1Click() { sysex_->Send(sysex::kGmSystemOn); }
-void TForm1::GSResetS1Click() { sysex_->Send(sysex::kGsReset); }
-void TForm1::SC88Mode111Click(int mode) { sysex_->Send(sysex::Sc88ModeMessage(mode)); }
+void TForm1::ChangeDeveice(QAction *item, int deviceId) {
+    deviceMenu_->ChangeDeveice(item, deviceId);
+}
+void TForm1::K1Click() {
+    deviceMenu_->K1Click();
+}
+void TForm1::GMSYstemM1Click() {
+    sysex_->Send(sysex::kGmSystemOn);
+}
+void TForm1::GSResetS1Click() {
+    sysex_->Send(sysex::kGsReset);
+}
+void TForm1::SC88Mode111Click(int mode) {
+    sysex_->Send(sysex::Sc88ModeMessage(mode));
+}
 
-void TForm1::KA2Click() { templates_->KA2Click(); }
-void TForm1::SaveAs1Click() { fileCommands_->SaveAs1Click(); }
-void TForm1::Open1Click() { fileCommands_->Open1Click(); }
+void TForm1::KA2Click() {
+    templates_->KA2Click();
+}
+void TForm1::SaveAs1Click() {
+    fileCommands_->SaveAs1Click();
+}
+void TForm1::Open1Click() {
+    fileCommands_->Open1Click();
+}
 
 void TForm1::OpenFromCommandLine(const QString &path) {
     // As if chosen in the dialog, which then offers it the next time.

@@ -164,8 +164,8 @@ class TForm1 : public QMainWindow {
 
     // The menu items whose handlers the constructor connects.
     struct MenuItems {
-        QAction *New1, *Open1, *SaveAs1, *Exit1, *GMSYstemM1, *GSResetS1, *SC88Mode111, *SC88Mode221, *K2,
-            *KR2, *KA1, *KD1, *Help2, *About1;
+        QAction *New1, *Open1, *SaveAs1, *Exit1, *GMSYstemM1, *GSResetS1, *SC88Mode111,
+            *SC88Mode221, *K2, *KR2, *KA1, *KD1, *Help2, *About1;
     } items_{};
 
   public:

@@ -54,33 +54,47 @@ constexpr int kTickInterval = 8;
 // Group captions sit on the frame line, a little in from its left end, as a
 // classic group box draws them; the frame starts half a caption down. Drop-
 // down lists show as many rows as they are given, not the screen's height.
-constexpr const char *kClassicLook = "QGroupBox { border: 2px groove palette(mid); margin-top: 6px; }"
-                                     "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
-                                     " left: 6px; padding: 0px 2px; }"
-                                     "QComboBox { combobox-popup: 0; }";
+constexpr const char *kClassicLook =
+    "QGroupBox { border: 2px groove palette(mid); margin-top: 6px; }"
+    "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+    " left: 6px; padding: 0px 2px; }"
+    "QComboBox { combobox-popup: 0; }";
 
 const GroupLayout kGroups[] = {
-    {"GroupBox1", "Vibrato", {0, 32, 137, 169}},   {"GroupBox2", "Low Pass Filter", {144, 32, 137, 169}},
-    {"GroupBox3", "Envelope", {288, 32, 137, 169}}, {"GroupBox4", "Preview", {0, 344, 425, 145}},
-    {"GroupBox5", "Program", {0, 200, 137, 145}},  {"GroupBox6", "Volume", {144, 200, 137, 145}},
+    {"GroupBox1", "Vibrato", {0, 32, 137, 169}},
+    {"GroupBox2", "Low Pass Filter", {144, 32, 137, 169}},
+    {"GroupBox3", "Envelope", {288, 32, 137, 169}},
+    {"GroupBox4", "Preview", {0, 344, 425, 145}},
+    {"GroupBox5", "Program", {0, 200, 137, 145}},
+    {"GroupBox6", "Volume", {144, 200, 137, 145}},
     {"GroupBox7", "Effect", {288, 200, 137, 145}},
 };
 
 const ParameterLayout kParameters[] = {
-    {"GroupBox1", &TChannelData::VibRate, 1, 16},    {"GroupBox1", &TChannelData::VibDepth, 2, 64},
-    {"GroupBox1", &TChannelData::VibDelay, 3, 112},  {"GroupBox2", &TChannelData::Cutoff, 4, 16},
-    {"GroupBox2", &TChannelData::Resonance, 6, 112}, {"GroupBox3", &TChannelData::Attack, 7, 16},
-    {"GroupBox3", &TChannelData::Decay, 8, 64},      {"GroupBox3", &TChannelData::Release, 9, 112},
-    {"GroupBox6", &TChannelData::Volume, 14, 16},    {"GroupBox6", &TChannelData::Expression, 15, 80},
-    {"GroupBox7", &TChannelData::Reverb, 16, 16},    {"GroupBox7", &TChannelData::Chorus, 17, 80},
+    {"GroupBox1", &TChannelData::VibRate, 1, 16},
+    {"GroupBox1", &TChannelData::VibDepth, 2, 64},
+    {"GroupBox1", &TChannelData::VibDelay, 3, 112},
+    {"GroupBox2", &TChannelData::Cutoff, 4, 16},
+    {"GroupBox2", &TChannelData::Resonance, 6, 112},
+    {"GroupBox3", &TChannelData::Attack, 7, 16},
+    {"GroupBox3", &TChannelData::Decay, 8, 64},
+    {"GroupBox3", &TChannelData::Release, 9, 112},
+    {"GroupBox6", &TChannelData::Volume, 14, 16},
+    {"GroupBox6", &TChannelData::Expression, 15, 80},
+    {"GroupBox7", &TChannelData::Reverb, 16, 16},
+    {"GroupBox7", &TChannelData::Chorus, 17, 80},
 };
 
 // The volume and effect groups leave more room between the edit and its bar.
-int BarOffset(int number) { return number >= 14 ? 40 : 32; }
+int BarOffset(int number) {
+    return number >= 14 ? 40 : 32;
+}
 
 // Parameter labels are numbered after their edit, past the names the design
 // already uses for other labels.
-QString ParameterLabelName(int number) { return QStringLiteral("Label%1").arg(number >= 14 ? number + 1 : number); }
+QString ParameterLabelName(int number) {
+    return QStringLiteral("Label%1").arg(number >= 14 ? number + 1 : number);
+}
 
 QLabel *AddLabel(QWidget *parent, const char *name, const QString &caption, QPoint at) {
     auto *label = new QLabel(caption, parent);
@@ -102,7 +116,8 @@ QLineEdit *AddEdit(QWidget *parent, const QString &name, const QString &text, QR
 // mouse there too, so the edit stays whole.
 class TrackBar : public QSlider {
   public:
-    TrackBar(int coveredTop, QWidget *parent) : QSlider(Qt::Horizontal, parent), coveredTop_(coveredTop) {}
+    TrackBar(int coveredTop, QWidget *parent)
+        : QSlider(Qt::Horizontal, parent), coveredTop_(coveredTop) {}
 
   protected:
     void initStyleOption(QStyleOptionSlider *option) const override {
@@ -121,8 +136,8 @@ class TrackBar : public QSlider {
 };
 
 // Adds a bar below `edit`; the edit is kept above the bar where they overlap.
-QSlider *AddBar(QWidget *parent, const QString &name, QRect geometry, int minimum, int maximum, int position,
-                QWidget *edit) {
+QSlider *AddBar(QWidget *parent, const QString &name, QRect geometry, int minimum, int maximum,
+                int position, QWidget *edit) {
     const int covered = std::max(0, edit->geometry().bottom() + 1 - geometry.top());
     auto *bar = new TrackBar(covered, parent);
     bar->setObjectName(name);
@@ -152,7 +167,9 @@ class TrackNameValidator : public QValidator {
 } // namespace
 
 QValidator::State TrackNameValidator::validate(QString &input, int &) const {
-    const auto unheld = [](const QString &text) { return text.size() - HeldInShiftJis(text).size(); };
+    const auto unheld = [](const QString &text) {
+        return text.size() - HeldInShiftJis(text).size();
+    };
     const bool fits = ToShiftJis(input).size() <= kTrackNameSize - 1;
     return fits && unheld(input) <= unheld(shownName_()) ? Acceptable : Invalid;
 }
@@ -204,8 +221,9 @@ QList<QWidget *> TabStopsOf(QWidget *control) {
     for (QWidget *child : control->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         if (child->focusPolicy() & Qt::TabFocus)
             stops.append(child);
-    std::sort(stops.begin(), stops.end(),
-              [](const QWidget *a, const QWidget *b) { return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x()); });
+    std::sort(stops.begin(), stops.end(), [](const QWidget *a, const QWidget *b) {
+        return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+    });
     return stops;
 }
 
@@ -238,11 +256,13 @@ void TForm1::BuildParameterGroups(QWidget *client) {
         const QString number = QString::number(item.number);
         AddLabel(group, ParameterLabelName(item.number).toLatin1().constData(),
                  QString::fromLatin1(parameter.caption), {kSlotLeft, item.labelTop});
-        QLineEdit *edit = AddEdit(group, QStringLiteral("Edit") + number, QString::number(parameter.defaultValue),
-                                  {kSlotLeft, item.labelTop + 16, kEditWidth, kEditHeight});
-        QSlider *bar = AddBar(group, QStringLiteral("TrackBar") + number,
-                              {kSlotLeft, item.labelTop + BarOffset(item.number), kEditWidth, kBarHeight},
-                              parameter.minimum, parameter.maximum, parameter.defaultValue, edit);
+        QLineEdit *edit =
+            AddEdit(group, QStringLiteral("Edit") + number, QString::number(parameter.defaultValue),
+                    {kSlotLeft, item.labelTop + 16, kEditWidth, kEditHeight});
+        QSlider *bar =
+            AddBar(group, QStringLiteral("TrackBar") + number,
+                   {kSlotLeft, item.labelTop + BarOffset(item.number), kEditWidth, kBarHeight},
+                   parameter.minimum, parameter.maximum, parameter.defaultValue, edit);
         parts_->Bind({&parameter, edit, bar});
     }
 }
@@ -275,9 +295,10 @@ void TForm1::BuildProgramGroup(QWidget *client) {
         connect(edit, &QLineEdit::customContextMenuRequested, menu,
                 [edit, menu](const QPoint &at) { menu->Popup(edit->mapToGlobal(at)); });
     }
-    program_ = std::make_unique<ProgramGroup>(ProgramGroupWidgets{Edit11, Edit12, ComboBox2, PopupMenu1, PopupMenu2},
-                                              ProgramGroupState{ToneList, ProgramReady, ProgramListLoads}, AppDir,
-                                              *handlers_, *MidiOut, CurrentChannel, windowServices_.showMessage);
+    program_ = std::make_unique<ProgramGroup>(
+        ProgramGroupWidgets{Edit11, Edit12, ComboBox2, PopupMenu1, PopupMenu2},
+        ProgramGroupState{ToneList, ProgramReady, ProgramListLoads}, AppDir, *handlers_, *MidiOut,
+        CurrentChannel, windowServices_.showMessage);
 }
 
 namespace {
@@ -287,10 +308,10 @@ struct KeyLayout {
     bool black;
     int left;
 };
-const KeyLayout kKeys[] = {{1, 1, false, 176},  {3, 2, false, 208},   {5, 3, false, 240}, {6, 4, false, 272},
-                         {8, 5, false, 304},  {10, 9, false, 336},  {12, 10, false, 368},
-                         {2, 6, true, 192},   {4, 7, true, 224},    {7, 8, true, 288}, {9, 11, true, 320},
-                         {11, 12, true, 352}};
+const KeyLayout kKeys[] = {{1, 1, false, 176},   {3, 2, false, 208}, {5, 3, false, 240},
+                           {6, 4, false, 272},   {8, 5, false, 304}, {10, 9, false, 336},
+                           {12, 10, false, 368}, {2, 6, true, 192},  {4, 7, true, 224},
+                           {7, 8, true, 288},    {9, 11, true, 320}, {11, 12, true, 352}};
 constexpr int kKeyTop = 24;
 } // namespace
 
@@ -302,9 +323,10 @@ void TForm1::BuildPreviewGroup(QWidget *client) {
     upDown->setObjectName(QStringLiteral("UpDown1"));
     upDown->setGeometry(81, 40, 15, 20);
     AddLabel(group, "Label11", QStringLiteral("Velocity"), {24, 72});
-    Edit5 = AddEdit(group, QStringLiteral("Edit5"), QStringLiteral("127"), {24, 88, 129, 20});
-    TrackBar5 = AddBar(group, QStringLiteral("TrackBar5"), {24, 104, 129, 17}, 0, midi::kDataMax, midi::kDataMax,
-                       Edit5);
+    Edit5 =
+        AddEdit(group, QStringLiteral("Edit5"), QString::number(midi::kDataMax), {24, 88, 129, 20});
+    TrackBar5 = AddBar(group, QStringLiteral("TrackBar5"), {24, 104, 129, 17}, 0, midi::kDataMax,
+                       midi::kDataMax, Edit5);
     parts_->Bind({nullptr, Edit5, TrackBar5}); // the velocity sends nothing of its own
 
     keyboard_ = std::make_unique<PreviewKeyboard>(Edit10, Edit5, *MidiOut, CurrentChannel);

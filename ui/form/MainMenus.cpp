@@ -22,7 +22,9 @@ QAction *AddItem(QMenu *menu, const char *name, const QString &caption) {
     return item;
 }
 
-void AddSeparator(QMenu *menu, const char *name) { menu->addSeparator()->setObjectName(QString::fromLatin1(name)); }
+void AddSeparator(QMenu *menu, const char *name) {
+    menu->addSeparator()->setObjectName(QString::fromLatin1(name));
+}
 
 } // namespace
 

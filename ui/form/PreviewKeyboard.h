@@ -18,7 +18,8 @@ class PreviewKeyboard {
         int tag; // 1 for C up to 12 for B
     };
 
-    PreviewKeyboard(QLineEdit *octave, QLineEdit *velocity, CMidiOutDevice &device, const int &channel)
+    PreviewKeyboard(QLineEdit *octave, QLineEdit *velocity, CMidiOutDevice &device,
+                    const int &channel)
         : octave_(octave), velocity_(velocity), device_(device), channel_(channel) {}
 
     void AddKey(Key key) { keys_.push_back(key); }

@@ -12,15 +12,16 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-ProgramGroup::ProgramGroup(ProgramGroupWidgets widgets, ProgramGroupState state, const QString &appDir,
-                           HandlerRunner &handlers, CMidiOutDevice &device, const int &channel,
-                           std::function<void(const QString &)> showMessage)
-    : w_(widgets), state_(state), appDir_(appDir), handlers_(handlers), device_(device), channel_(channel),
-      showMessage_(std::move(showMessage)) {}
+ProgramGroup::ProgramGroup(ProgramGroupWidgets widgets, ProgramGroupState state,
+                           const QString &appDir, HandlerRunner &handlers, CMidiOutDevice &device,
+                           const int &channel, std::function<void(const QString &)> showMessage)
+    : w_(widgets), state_(state), appDir_(appDir), handlers_(handlers), device_(device),
+      channel_(channel), showMessage_(std::move(showMessage)) {}
 
 QString ProgramGroup::ProgramListFile(bool drumChannel, const QString &mapText,
                                       const QString &variationText) const {
-    return FromUtf8(::ProgramListFile(ToUtf8(appDir_), drumChannel, ToUtf8(mapText), ToUtf8(variationText)));
+    return FromUtf8(
+        ::ProgramListFile(ToUtf8(appDir_), drumChannel, ToUtf8(mapText), ToUtf8(variationText)));
 }
 
 void ProgramGroup::LoadProgramList(const QString &path) {
@@ -34,17 +35,21 @@ void ProgramGroup::LoadProgramList(const QString &path) {
     ++state_.programListLoads;
 }
 
-int ProgramGroup::SelectedProgram() const { return w_.programs->currentIndex(); }
+int ProgramGroup::SelectedProgram() const {
+    return w_.programs->currentIndex();
+}
 
-bool ProgramGroup::OnDrumChannel() const { return channel_ == kDrumChannel; }
+bool ProgramGroup::OnDrumChannel() const {
+    return channel_ == kDrumChannel;
+}
 
 void ProgramGroup::Show(const TChannelData &record, int index) {
     state_.programReady = false;
     handlers_.AssignText(w_.map, QString::number(record.Map));
     handlers_.AssignText(w_.variation, QString::number(record.Variation));
     LoadProgramList(ProgramListFile(index == kDrumChannel, w_.map->text(), w_.variation->text()));
-    w_.programs->setCurrentIndex(record.Program >= 0 && record.Program < w_.programs->count() ? record.Program
-                                                                                              : -1);
+    w_.programs->setCurrentIndex(
+        record.Program >= 0 && record.Program < w_.programs->count() ? record.Program : -1);
     state_.programReady = true;
     w_.variationMenu->Clear();
     if (index != kDrumChannel)
@@ -69,7 +74,8 @@ void ProgramGroup::Edit11Change() {
     w_.programs->setCurrentIndex(remembered < w_.programs->count() ? remembered : -1);
     w_.variationMenu->Clear();
     // The variation is converted here only for map 1, as the list rule did.
-    const bool cm64 = !drum && EditValue(w_.map) == kCm64Map && IsCm64Variation(EditValue(w_.variation));
+    const bool cm64 =
+        !drum && EditValue(w_.map) == kCm64Map && IsCm64Variation(EditValue(w_.variation));
     if (!drum && !cm64)
         FillVariationMenu();
     SendShownBank();

@@ -18,9 +18,9 @@ class QComboBox;
 class QLineEdit;
 
 struct ProgramGroupWidgets {
-    QLineEdit *map;       // Edit11
-    QLineEdit *variation; // Edit12
-    QComboBox *programs;  // ComboBox2
+    QLineEdit *map;            // Edit11
+    QLineEdit *variation;      // Edit12
+    QComboBox *programs;       // ComboBox2
     ColumnMenu *variationMenu; // PopupMenu1
     ColumnMenu *mapMenu;       // PopupMenu2
 };
@@ -38,7 +38,8 @@ class ProgramGroup {
                  HandlerRunner &handlers, CMidiOutDevice &device, const int &channel,
                  std::function<void(const QString &)> showMessage);
 
-    QString ProgramListFile(bool drumChannel, const QString &mapText, const QString &variationText) const;
+    QString ProgramListFile(bool drumChannel, const QString &mapText,
+                            const QString &variationText) const;
     void LoadProgramList(const QString &path);
     void LoadToneCatalogue(const QString &path);
     void BuildMapMenu();

@@ -33,7 +33,9 @@ std::string TemplatePath(const QString &appDir, const std::string &hint) {
     return hint.starts_with('/') ? hint : ToUtf8(appDir) + hint;
 }
 
-QString TemplateFolderName() { return QString::fromUtf8(kTemplateFolder.data(), kTemplateFolder.size()); }
+QString TemplateFolderName() {
+    return QString::fromUtf8(kTemplateFolder.data(), kTemplateFolder.size());
+}
 
 bool IsEmptyLevel(const std::vector<TemplateMenuEntry> &level) {
     return level.size() == 1 && level.front().kind == TemplateMenuEntry::Kind::Empty;

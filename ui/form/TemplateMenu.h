@@ -19,8 +19,9 @@ class QMenu;
 
 class TemplateMenu {
   public:
-    TemplateMenu(QMenu *menu, const ProgramFolders &folders, ChannelEditor &editor, const ChannelIniStore &inis,
-                 FileDialogState &saveDialog, HandlerRunner &handlers, WindowServices services)
+    TemplateMenu(QMenu *menu, const ProgramFolders &folders, ChannelEditor &editor,
+                 const ChannelIniStore &inis, FileDialogState &saveDialog, HandlerRunner &handlers,
+                 WindowServices services)
         : menu_(menu), folders_(folders), editor_(editor), inis_(inis), saveDialog_(saveDialog),
           handlers_(handlers), services_(std::move(services)) {}
 

@@ -17,24 +17,37 @@ void KeyPanel::SetColor(QRgb color) {
     setPalette(colors);
 }
 
-void KeyPanel::SetLowered(bool lowered) { setFrameShadow(lowered ? QFrame::Sunken : QFrame::Raised); }
+void KeyPanel::SetLowered(bool lowered) {
+    setFrameShadow(lowered ? QFrame::Sunken : QFrame::Raised);
+}
+
+namespace {
+struct KeyColors {
+    QRgb raised;
+    QRgb pressed;
+};
+constexpr KeyColors kKeyColors[] = {{KeyPanel::kWhite, KeyPanel::kPressedWhite},
+                                    {KeyPanel::kBlack, KeyPanel::kPressedBlack}};
+} // namespace
 
 void KeyPanel::ShowPressed() {
     SetLowered(true);
-    if (color_ == kBlack)
-        SetColor(kPressedBlack);
-    else if (color_ == kWhite)
-        SetColor(kPressedWhite);
+    for (const KeyColors &colors : kKeyColors)
+        if (color_ == colors.raised)
+            return SetColor(colors.pressed);
 }
 
 void KeyPanel::ShowReleased() {
     SetLowered(false);
-    if (color_ == kPressedBlack)
-        SetColor(kBlack);
-    else if (color_ == kPressedWhite)
-        SetColor(kWhite);
+    for (const KeyColors &colors : kKeyColors)
+        if (color_ == colors.pressed)
+            return SetColor(colors.raised);
 }
 
-void KeyPanel::mousePressEvent(QMouseEvent *event) { emit mouseDown(event->button()); }
+void KeyPanel::mousePressEvent(QMouseEvent *event) {
+    emit mouseDown(event->button());
+}
 
-void KeyPanel::mouseReleaseEvent(QMouseEvent *event) { emit mouseUp(event->button()); }
+void KeyPanel::mouseReleaseEvent(QMouseEvent *event) {
+    emit mouseUp(event->button());
+}
