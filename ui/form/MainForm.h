@@ -16,7 +16,9 @@
 
 #include <QMainWindow>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <span>
 #include <vector>
 
 class ChannelCommands;
@@ -33,6 +35,7 @@ class ProgramGroup;
 class QAction;
 class QActionGroup;
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QMenu;
 class QSlider;
@@ -129,10 +132,10 @@ class TForm1 : public QMainWindow {
   private:
     // Layout and menus, built once by the constructor.
     void BuildControls();
-    void BuildParameterGroups(QWidget *client);
-    void BuildProgramGroup(QWidget *client);
-    void BuildPreviewGroup(QWidget *client);
-    void SetTabOrder(QWidget *client);
+    void BuildParameterGroups(std::span<QGroupBox *const> groups);
+    void BuildProgramGroup(QGroupBox *group);
+    void BuildPreviewGroup(QGroupBox *group);
+    void SetTabOrder(std::initializer_list<QWidget *> controls);
     void GuardWheel();
     void BuildMenus();
     void SetUpDialogs();

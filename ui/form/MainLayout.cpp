@@ -3,6 +3,7 @@
 
 #include "ui/form/MainForm.h"
 
+#include "core/ShiftJis.h"
 #include "gs/PartParameters.h"
 #include "ui/form/ChannelEditor.h"
 #include "ui/form/PartControls.h"
@@ -22,7 +23,6 @@
 #include <QStyleOptionSlider>
 #include <QValidator>
 
-#include "core/ShiftJis.h"
 #include <algorithm>
 #include <functional>
 #include <utility>
@@ -35,10 +35,13 @@ struct GroupLayout {
     QRect geometry;
 };
 
+// The group boxes, in the order of kGroups.
+enum Group { kVibrato, kFilter, kEnvelope, kPreview, kProgram, kVolume, kEffect, kGroupCount };
+
 // Where the control of a part parameter stands; its caption, range and
 // first value come from the parameter's row of the part table.
 struct ParameterLayout {
-    const char *group;
+    Group group;
     ValueField field;
     int number; // the edit is "Edit<number>", its bar "TrackBar<number>"
     int labelTop;
@@ -60,7 +63,7 @@ constexpr const char *kClassicLook =
     " left: 6px; padding: 0px 2px; }"
     "QComboBox { combobox-popup: 0; }";
 
-const GroupLayout kGroups[] = {
+const GroupLayout kGroups[kGroupCount] = {
     {"GroupBox1", "Vibrato", {0, 32, 137, 169}},
     {"GroupBox2", "Low Pass Filter", {144, 32, 137, 169}},
     {"GroupBox3", "Envelope", {288, 32, 137, 169}},
@@ -71,18 +74,18 @@ const GroupLayout kGroups[] = {
 };
 
 const ParameterLayout kParameters[] = {
-    {"GroupBox1", &TChannelData::VibRate, 1, 16},
-    {"GroupBox1", &TChannelData::VibDepth, 2, 64},
-    {"GroupBox1", &TChannelData::VibDelay, 3, 112},
-    {"GroupBox2", &TChannelData::Cutoff, 4, 16},
-    {"GroupBox2", &TChannelData::Resonance, 6, 112},
-    {"GroupBox3", &TChannelData::Attack, 7, 16},
-    {"GroupBox3", &TChannelData::Decay, 8, 64},
-    {"GroupBox3", &TChannelData::Release, 9, 112},
-    {"GroupBox6", &TChannelData::Volume, 14, 16},
-    {"GroupBox6", &TChannelData::Expression, 15, 80},
-    {"GroupBox7", &TChannelData::Reverb, 16, 16},
-    {"GroupBox7", &TChannelData::Chorus, 17, 80},
+    {kVibrato, &TChannelData::VibRate, 1, 16},
+    {kVibrato, &TChannelData::VibDepth, 2, 64},
+    {kVibrato, &TChannelData::VibDelay, 3, 112},
+    {kFilter, &TChannelData::Cutoff, 4, 16},
+    {kFilter, &TChannelData::Resonance, 6, 112},
+    {kEnvelope, &TChannelData::Attack, 7, 16},
+    {kEnvelope, &TChannelData::Decay, 8, 64},
+    {kEnvelope, &TChannelData::Release, 9, 112},
+    {kVolume, &TChannelData::Volume, 14, 16},
+    {kVolume, &TChannelData::Expression, 15, 80},
+    {kEffect, &TChannelData::Reverb, 16, 16},
+    {kEffect, &TChannelData::Chorus, 17, 80},
 };
 
 // The volume and effect groups leave more room between the edit and its bar.
@@ -193,27 +196,27 @@ void TForm1::BuildControls() {
     Edit18->setValidator(
         new TrackNameValidator([this] { return FromShiftJis(editor_->ShownTrackName()); }, Edit18));
 
-    for (const GroupLayout &item : kGroups) {
-        auto *group = new QGroupBox(QString::fromLatin1(item.caption), client);
-        group->setObjectName(QString::fromLatin1(item.name));
-        group->setGeometry(item.geometry);
+    std::array<QGroupBox *, kGroupCount> groups{};
+    for (int index = 0; index < kGroupCount; ++index) {
+        const GroupLayout &item = kGroups[index];
+        groups[index] = new QGroupBox(QString::fromLatin1(item.caption), client);
+        groups[index]->setObjectName(QString::fromLatin1(item.name));
+        groups[index]->setGeometry(item.geometry);
     }
-    BuildParameterGroups(client);
-    BuildProgramGroup(client);
-    BuildPreviewGroup(client);
+    BuildParameterGroups(groups);
+    BuildProgramGroup(groups[kProgram]);
+    BuildPreviewGroup(groups[kPreview]);
 
-    SetTabOrder(client);
+    // The tab order of the design, given for the window's top-level controls.
+    SetTabOrder({groups[kVibrato], groups[kFilter], groups[kEnvelope], ComboBox1, groups[kPreview],
+                 groups[kProgram], groups[kVolume], groups[kEffect], Edit18});
     client->setStyleSheet(QString::fromLatin1(kClassicLook));
     GuardWheel();
 }
 
 namespace {
 
-// The tab order of the design, given for the window's top-level controls;
-// inside a group its controls follow from top to bottom, left to right.
-const char *const kTabOrder[] = {"GroupBox1", "GroupBox2", "GroupBox3", "ComboBox1", "GroupBox4",
-                                 "GroupBox5", "GroupBox6", "GroupBox7", "Edit18"};
-
+// Inside a group its controls follow from top to bottom, left to right.
 QList<QWidget *> TabStopsOf(QWidget *control) {
     if (!qobject_cast<QGroupBox *>(control))
         return {control};
@@ -229,10 +232,10 @@ QList<QWidget *> TabStopsOf(QWidget *control) {
 
 } // namespace
 
-void TForm1::SetTabOrder(QWidget *client) {
+void TForm1::SetTabOrder(std::initializer_list<QWidget *> controls) {
     QList<QWidget *> chain;
-    for (const char *name : kTabOrder)
-        chain += TabStopsOf(client->findChild<QWidget *>(QString::fromLatin1(name)));
+    for (QWidget *control : controls)
+        chain += TabStopsOf(control);
     for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
     chain.first()->setFocus(); // the window opens on the first control of "Vibrato"
@@ -249,10 +252,10 @@ void TForm1::GuardWheel() {
     }
 }
 
-void TForm1::BuildParameterGroups(QWidget *client) {
+void TForm1::BuildParameterGroups(std::span<QGroupBox *const> groups) {
     for (const ParameterLayout &item : kParameters) {
         const PartParameter &parameter = ParameterOf(item.field);
-        auto *group = client->findChild<QGroupBox *>(QString::fromLatin1(item.group));
+        QGroupBox *group = groups[item.group];
         const QString number = QString::number(item.number);
         AddLabel(group, ParameterLabelName(item.number).toLatin1().constData(),
                  QString::fromLatin1(parameter.caption), {kSlotLeft, item.labelTop});
@@ -267,8 +270,7 @@ void TForm1::BuildParameterGroups(QWidget *client) {
     }
 }
 
-void TForm1::BuildProgramGroup(QWidget *client) {
-    auto *group = client->findChild<QGroupBox *>(QStringLiteral("GroupBox5"));
+void TForm1::BuildProgramGroup(QGroupBox *group) {
     AddLabel(group, "Label12", QStringLiteral("Bank(MAP - Variation)"), {8, 16});
     Edit11 = AddEdit(group, QStringLiteral("Edit11"), QStringLiteral("0"), {8, 32, 53, 20});
     AddLabel(group, "Label14", QStringLiteral("-"), {65, 36});
@@ -315,8 +317,7 @@ const KeyLayout kKeys[] = {{1, 1, false, 176},   {3, 2, false, 208}, {5, 3, fals
 constexpr int kKeyTop = 24;
 } // namespace
 
-void TForm1::BuildPreviewGroup(QWidget *client) {
-    auto *group = client->findChild<QGroupBox *>(QStringLiteral("GroupBox4"));
+void TForm1::BuildPreviewGroup(QGroupBox *group) {
     AddLabel(group, "Label10", QStringLiteral("Octave"), {24, 24});
     Edit10 = AddEdit(group, QStringLiteral("Edit10"), QStringLiteral("4"), {24, 40, 57, 20});
     auto *upDown = new UpDown(Edit10, -1, 8, 4, group);
