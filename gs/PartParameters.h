@@ -42,39 +42,49 @@ inline constexpr int kOffsetMin = -64;
 inline constexpr int kOffsetMax = 63;
 inline constexpr int kLevelMax = midi::kDataMax;
 
+// A sound parameter: an offset from -64 to 63 that starts at 0.
+constexpr PartParameter Offset(PartGroup group, ValueField field, int nrpnLsb, const char *caption,
+                               const char *iniKey) {
+    return {group, caption, iniKey, field, Carrier::Nrpn, nrpnLsb, kOffsetMin, kOffsetMax, 0};
+}
+// A level of 0 to 127, sent as a controller; the window names it as the INI file does.
+constexpr PartParameter Level(PartGroup group, ValueField field, int controller, const char *name,
+                              int defaultValue) {
+    return {group, name, name, field, Carrier::Controller, controller, 0, kLevelMax, defaultValue};
+}
+// The bank and program numbers, 0 to 127.
+constexpr PartParameter BankNumber(ValueField field, const char *caption, const char *iniKey) {
+    return {PartGroup::Program, caption, iniKey, field, Carrier::Bank, 0, 0, kLevelMax, 0};
+}
+
 inline constexpr std::array<PartParameter, 15> kPartParameters{{
-    {PartGroup::Vibrato, "Rate", "Rate", &TChannelData::VibRate, Carrier::Nrpn, 0x08, kOffsetMin,
-     kOffsetMax, 0},
-    {PartGroup::Vibrato, "Depth", "Depth", &TChannelData::VibDepth, Carrier::Nrpn, 0x09, kOffsetMin,
-     kOffsetMax, 0},
-    {PartGroup::Vibrato, "Delay", "Delay", &TChannelData::VibDelay, Carrier::Nrpn, 0x0A, kOffsetMin,
-     kOffsetMax, 0},
-    {PartGroup::Filter, "Cutoff Freq", "Cutoff", &TChannelData::Cutoff, Carrier::Nrpn, 0x20,
-     kOffsetMin, kOffsetMax, 0},
-    {PartGroup::Filter, "Resonance", "Resonance", &TChannelData::Resonance, Carrier::Nrpn, 0x21,
-     kOffsetMin, kOffsetMax, 0},
-    {PartGroup::Envelope, "Attack", "Attack", &TChannelData::Attack, Carrier::Nrpn, 0x63,
-     kOffsetMin, kOffsetMax, 0},
-    {PartGroup::Envelope, "Decay", "Decay", &TChannelData::Decay, Carrier::Nrpn, 0x64, kOffsetMin,
-     kOffsetMax, 0},
+    Offset(PartGroup::Vibrato, &TChannelData::VibRate, 0x08, "Rate", "Rate"),
+    Offset(PartGroup::Vibrato, &TChannelData::VibDepth, 0x09, "Depth", "Depth"),
+    Offset(PartGroup::Vibrato, &TChannelData::VibDelay, 0x0A, "Delay", "Delay"),
+    Offset(PartGroup::Filter, &TChannelData::Cutoff, 0x20, "Cutoff Freq", "Cutoff"),
+    Offset(PartGroup::Filter, &TChannelData::Resonance, 0x21, "Resonance", "Resonance"),
+    Offset(PartGroup::Envelope, &TChannelData::Attack, 0x63, "Attack", "Attack"),
+    Offset(PartGroup::Envelope, &TChannelData::Decay, 0x64, "Decay", "Decay"),
     // "Releace" is how the window and existing INI files spell it; a
     // "Release" key is not ours.
-    {PartGroup::Envelope, "Releace", "Releace", &TChannelData::Release, Carrier::Nrpn, 0x66,
-     kOffsetMin, kOffsetMax, 0},
-    {PartGroup::Program, "Map", "Map", &TChannelData::Map, Carrier::Bank, 0, 0, kLevelMax, 0},
-    {PartGroup::Program, "Variation", "Variation", &TChannelData::Variation, Carrier::Bank, 0, 0,
-     kLevelMax, 0},
-    {PartGroup::Program, "Program Number", "Program", &TChannelData::Program, Carrier::Bank, 0, 0,
-     kLevelMax, 0},
-    {PartGroup::Volume, "Volume", "Volume", &TChannelData::Volume, Carrier::Controller,
-     midi::kCcVolume, 0, kLevelMax, 100},
-    {PartGroup::Volume, "Expression", "Expression", &TChannelData::Expression, Carrier::Controller,
-     midi::kCcExpression, 0, kLevelMax, 127},
-    {PartGroup::Effect, "Reverb", "Reverb", &TChannelData::Reverb, Carrier::Controller,
-     midi::kCcReverb, 0, kLevelMax, 40},
-    {PartGroup::Effect, "Chorus", "Chorus", &TChannelData::Chorus, Carrier::Controller,
-     midi::kCcChorus, 0, kLevelMax, 0},
+    Offset(PartGroup::Envelope, &TChannelData::Release, 0x66, "Releace", "Releace"),
+    BankNumber(&TChannelData::Map, "Map", "Map"),
+    BankNumber(&TChannelData::Variation, "Variation", "Variation"),
+    BankNumber(&TChannelData::Program, "Program Number", "Program"),
+    Level(PartGroup::Volume, &TChannelData::Volume, midi::kCcVolume, "Volume", 100),
+    Level(PartGroup::Volume, &TChannelData::Expression, midi::kCcExpression, "Expression", 127),
+    Level(PartGroup::Effect, &TChannelData::Reverb, midi::kCcReverb, "Reverb", 40),
+    Level(PartGroup::Effect, &TChannelData::Chorus, midi::kCcChorus, "Chorus", 0),
 }};
+
+// Every number of the record has its row, in record order.
+constexpr bool FollowsTheRecord() {
+    for (std::size_t index = 0; index < kValueFields.size(); ++index)
+        if (kPartParameters[index].field != kValueFields[index])
+            return false;
+    return kPartParameters.size() == kValueFields.size();
+}
+static_assert(FollowsTheRecord());
 
 // The INI section of each group.
 constexpr const char *IniSection(PartGroup group) {
