@@ -9,7 +9,7 @@
 
 class ChannelIniStore {
   public:
-    explicit ChannelIniStore(ProgramFolders folders) : folders_(std::move(folders)) {}
+    explicit ChannelIniStore(const ProgramFolders &folders) : folders_(folders) {}
 
     // A relative name joins the program's folder, but "default.ini" belongs
     // to the user's config folder (the same folder when the program runs
@@ -24,7 +24,7 @@ class ChannelIniStore {
     void Save(const QString &name, const TChannelData &record) const;
 
   private:
-    ProgramFolders folders_;
+    const ProgramFolders &folders_;
 };
 
 // The name of "default.ini" as the window passes it around.

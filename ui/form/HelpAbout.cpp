@@ -3,11 +3,11 @@
 #include <QFileInfo>
 
 void TForm1::Help2Click() {
-    const QString page = AppDir + QStringLiteral("help/index.html");
+    const QString page = Folders.appDir + QStringLiteral("help/index.html");
     if (!QFileInfo::exists(page))
         services_.showMessage(this, QStringLiteral("HELPがインストールされていません。"));
     // Handed to the desktop either way, as the missing page may be its concern.
-    services_.openDocument(page, AppDir + QStringLiteral("help"));
+    services_.openDocument(page, Folders.appDir + QStringLiteral("help"));
 }
 
 void TForm1::About1Click() {

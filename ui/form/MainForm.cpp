@@ -34,9 +34,8 @@ TForm1::TForm1(MidiPlatform &platform, const ProgramFolders &folders, FormServic
                QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      MidiOut(std::make_unique<CMidiOutDevice>(platform)), AppDir(folders.appDir),
-      ConfigDir(folders.configDir), UserTemplateDir(folders.userTemplateDir),
-      services_(std::move(services)), folders_(folders) {
+      MidiOut(std::make_unique<CMidiOutDevice>(platform)), Folders(folders),
+      services_(std::move(services)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Sonvara"));
     windowServices_ = {[this](const QString &text) { services_.showMessage(this, text); },
@@ -61,12 +60,12 @@ TForm1::~TForm1() = default;
 void TForm1::CreateParts() {
     editor_ = std::make_unique<ChannelEditor>(Channels, CurrentChannel, ComboBox1, Edit18, *parts_,
                                               *program_, *MidiOut);
-    inis_ = std::make_unique<ChannelIniStore>(folders_);
+    inis_ = std::make_unique<ChannelIniStore>(Folders);
     sysex_ = std::make_unique<SystemExclusiveSender>(*MidiOut, services_.pause);
     channelCommands_ = std::make_unique<ChannelCommands>(*editor_, *inis_, *program_, *sysex_);
     deviceMenu_ = std::make_unique<DeviceMenu>(DeviceMenuWidgets{KMIDI1, K1, DeviceGroup}, *MidiOut,
                                                *handlers_, this, windowServices_.showMessage);
-    templates_ = std::make_unique<TemplateMenu>(T1, folders_, *editor_, *inis_, SaveDialog2,
+    templates_ = std::make_unique<TemplateMenu>(T1, Folders, *editor_, *inis_, SaveDialog2,
                                                 *handlers_, windowServices_);
     fileCommands_ = std::make_unique<FileCommands>(*editor_, *program_, *sysex_, SaveDialog1,
                                                    OpenDialog1, windowServices_);
@@ -74,8 +73,8 @@ void TForm1::CreateParts() {
 
 void TForm1::FormCreate() {
     ToneList.clear();
-    program_->LoadToneCatalogue(AppDir + FromView(kToneCatalogueFile));
-    program_->LoadProgramList(AppDir + FromView(kProgramListFile));
+    program_->LoadToneCatalogue(Folders.appDir + FromView(kToneCatalogueFile));
+    program_->LoadProgramList(Folders.appDir + FromView(kProgramListFile));
     ComboBox1->setCurrentIndex(0);
     ComboBox2->setCurrentIndex(0);
     ProgramReady = true;

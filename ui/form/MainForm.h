@@ -59,10 +59,9 @@ class TForm1 : public QMainWindow {
     int CurrentChannel = 0;
     std::vector<TToneEntry> ToneList;
     std::unique_ptr<CMidiOutDevice> MidiOut;
-    QString AppDir; // ends with "/"
-    // Where "default.ini" and the user's own templates live; see ProgramFolders.
-    QString ConfigDir;
-    QString UserTemplateDir;
+    // The program's folder (appDir, ending with "/") and where "default.ini"
+    // and the user's own templates live.
+    const ProgramFolders Folders;
     bool ProgramReady = false;
     int ProgramListLoads = 0; // how often a list file was read, for tests
 
@@ -150,7 +149,6 @@ class TForm1 : public QMainWindow {
 
     FormServices services_;
     WindowServices windowServices_;
-    ProgramFolders folders_;
     bool shownBefore_ = false;
 
     std::unique_ptr<HandlerRunner> handlers_;

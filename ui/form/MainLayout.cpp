@@ -74,18 +74,12 @@ const GroupLayout kGroups[kGroupCount] = {
 };
 
 const ParameterLayout kParameters[] = {
-    {kVibrato, &TChannelData::VibRate, 1, 16},
-    {kVibrato, &TChannelData::VibDepth, 2, 64},
-    {kVibrato, &TChannelData::VibDelay, 3, 112},
-    {kFilter, &TChannelData::Cutoff, 4, 16},
-    {kFilter, &TChannelData::Resonance, 6, 112},
-    {kEnvelope, &TChannelData::Attack, 7, 16},
-    {kEnvelope, &TChannelData::Decay, 8, 64},
-    {kEnvelope, &TChannelData::Release, 9, 112},
-    {kVolume, &TChannelData::Volume, 14, 16},
-    {kVolume, &TChannelData::Expression, 15, 80},
-    {kEffect, &TChannelData::Reverb, 16, 16},
-    {kEffect, &TChannelData::Chorus, 17, 80},
+    {kVibrato, &TChannelData::VibRate, 1, 16},   {kVibrato, &TChannelData::VibDepth, 2, 64},
+    {kVibrato, &TChannelData::VibDelay, 3, 112}, {kFilter, &TChannelData::Cutoff, 4, 16},
+    {kFilter, &TChannelData::Resonance, 6, 112}, {kEnvelope, &TChannelData::Attack, 7, 16},
+    {kEnvelope, &TChannelData::Decay, 8, 64},    {kEnvelope, &TChannelData::Release, 9, 112},
+    {kVolume, &TChannelData::Volume, 14, 16},    {kVolume, &TChannelData::Expression, 15, 80},
+    {kEffect, &TChannelData::Reverb, 16, 16},    {kEffect, &TChannelData::Chorus, 17, 80},
 };
 
 // The volume and effect groups leave more room between the edit and its bar.
@@ -299,8 +293,8 @@ void TForm1::BuildProgramGroup(QGroupBox *group) {
     }
     program_ = std::make_unique<ProgramGroup>(
         ProgramGroupWidgets{Edit11, Edit12, ComboBox2, PopupMenu1, PopupMenu2},
-        ProgramGroupState{ToneList, ProgramReady, ProgramListLoads}, AppDir, *handlers_, *MidiOut,
-        CurrentChannel, windowServices_.showMessage);
+        ProgramGroupState{ToneList, ProgramReady, ProgramListLoads}, Folders.appDir, *handlers_,
+        *MidiOut, CurrentChannel, windowServices_.showMessage);
 }
 
 namespace {
