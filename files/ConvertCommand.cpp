@@ -32,12 +32,9 @@ std::string Lowered(std::string text) {
 
 std::optional<SaveAsKind> KindForType(const std::string &type) {
     const std::string lowered = Lowered(type);
-    if (lowered == "mml")
-        return SaveAsKind::Mml;
-    if (lowered == "mid")
-        return SaveAsKind::Smf;
-    if (lowered == "nn")
-        return SaveAsKind::Settings;
+    for (SaveAsKind kind : kSaveAsKinds)
+        if (lowered == SaveAsExtension(kind))
+            return kind;
     return std::nullopt;
 }
 

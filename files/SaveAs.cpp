@@ -18,6 +18,18 @@ std::optional<SaveAsKind> SaveAsKindFromFilterIndex(int filterIndex) {
     }
 }
 
+const char *SaveAsExtension(SaveAsKind kind) {
+    switch (kind) {
+    case SaveAsKind::Mml:
+        return "mml";
+    case SaveAsKind::Smf:
+        return "mid";
+    case SaveAsKind::Settings:
+        return "nn";
+    }
+    return "";
+}
+
 namespace {
 
 bool IsKnownKind(SaveAsKind kind) {

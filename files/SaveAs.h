@@ -3,6 +3,7 @@
 
 #include "gs/ChannelData.h"
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,11 @@ enum class SaveAsKind { Mml = 1, Smf = 2, Settings = 3 };
 // The kind for the save dialog's chosen entry; none for any other index,
 // where Save As writes nothing.
 std::optional<SaveAsKind> SaveAsKindFromFilterIndex(int filterIndex);
+
+// The extension of each kind's files, without the dot: "mml", "mid", "nn".
+inline constexpr std::array<SaveAsKind, 3> kSaveAsKinds{SaveAsKind::Mml, SaveAsKind::Smf,
+                                                        SaveAsKind::Settings};
+const char *SaveAsExtension(SaveAsKind kind);
 
 // The whole file as it is written, so that tests and the converter see the
 // same bytes that a save puts on the disk.

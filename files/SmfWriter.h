@@ -1,6 +1,6 @@
 #pragma once
 // The sixteen channels as a Standard MIDI File of format 1: an empty
-// conductor track and one set-up track per channel, every event at time 0.
+// conductor track and one set-up track per channel, its set-up at time 0.
 
 #include "gs/ChannelData.h"
 

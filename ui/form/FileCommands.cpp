@@ -10,8 +10,6 @@
 #include "ui/form/SystemExclusiveSender.h"
 
 namespace {
-const char *const kSaveDefaultExtensions[] = {"mml", "mid", "nn"};
-
 QString Message(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -25,8 +23,7 @@ void FileCommands::SaveAs1Click() {
     if (!kind)
         return;
     // Takes effect at the next Save As: the dialog offers the type saved last.
-    saveDialog_.defaultExt =
-        QString::fromLatin1(kSaveDefaultExtensions[static_cast<int>(*kind) - 1]);
+    saveDialog_.defaultExt = QString::fromLatin1(SaveAsExtension(*kind));
     if (!SaveBankAs(*kind, ToUtf8(saveDialog_.fileName), editor_.Channels())) {
         services_.showMessage(Message(kCannotSaveMessage));
         return;
