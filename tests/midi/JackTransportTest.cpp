@@ -13,6 +13,7 @@
 #include <jack/midiport.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -55,6 +56,11 @@ class Receiver {
 
     std::string PortName() const { return jack_port_name(port_); }
     jack_nframes_t SampleRate() const { return jack_get_sample_rate(client_); }
+    // How often the server's frame clock has jumped past a cycle so far. A
+    // server without realtime priority that wakes up late skips the cycles it
+    // missed, and a message held for a pause then lands at the start of the
+    // next cycle that does run: later than the pause, as late as the server.
+    int SkippedCycles() const { return skips_.load(); }
 
     // The next count messages, or fewer when they do not come in time.
     Texts Receive(std::size_t count) { return TextsOf(ReceiveTimed(count)); }
@@ -77,6 +83,9 @@ class Receiver {
         auto *receiver = static_cast<Receiver *>(self);
         void *buffer = jack_port_get_buffer(receiver->port_, frames);
         const jack_nframes_t cycleStart = jack_last_frame_time(receiver->client_);
+        if (receiver->cycles_++ > 0 && cycleStart != receiver->lastCycleStart_ + frames)
+            ++receiver->skips_;
+        receiver->lastCycleStart_ = cycleStart;
         const jack_nframes_t count = jack_midi_get_event_count(buffer);
         std::lock_guard lock(receiver->mutex_);
         for (jack_nframes_t i = 0; i < count; ++i) {
@@ -110,6 +119,10 @@ class Receiver {
     jack_port_t *port_ = nullptr;
     std::mutex mutex_;
     std::vector<Arrival> arrived_;
+    // Only the process callback touches these two.
+    std::uint64_t cycles_ = 0;
+    jack_nframes_t lastCycleStart_ = 0;
+    std::atomic<int> skips_{0};
 };
 
 int IdOf(const MidiPlatform &platform, const std::string &name) {
@@ -281,7 +294,9 @@ TEST_P(SysExPause, HoldsAtTheReceivingPort) {
     const std::int64_t pauseFrames = std::int64_t{receiver.SampleRate()} * sysex::kPauseMs / 1000;
     const std::int64_t cycleFrames = 1024;
 
+    int punctualRuns = 0;
     for (int run = 0; run < 5; ++run) {
+        const int skipsBefore = receiver.SkippedCycles();
         device.LongMsg(sysex::kGsReset.data(), sysex::kGsReset.size());
         std::this_thread::sleep_for(GetParam().threadPause);
         device.NoteOn(0, 60 + run, 100);
@@ -290,11 +305,16 @@ TEST_P(SysExPause, HoldsAtTheReceivingPort) {
         ASSERT_EQ(arrived[0].text, "F0 41 10 42 12 40 00 7F 00 41 F7");
         const auto gap = static_cast<std::int32_t>(arrived[1].frame - arrived[0].frame);
         EXPECT_GE(gap, pauseFrames) << "run " << run;
+        if (receiver.SkippedCycles() != skipsBefore)
+            continue; // the server itself was late: only the lower bound holds
+        ++punctualRuns;
         if (GetParam().exact)
             EXPECT_EQ(gap, pauseFrames) << "run " << run;
         else // a loaded machine may wake the thread late
             EXPECT_LT(gap, pauseFrames + 4 * cycleFrames) << "run " << run;
     }
+    if (punctualRuns == 0)
+        GTEST_SKIP() << "the JACK server skipped cycles in every run";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pauses, SysExPause,
@@ -310,16 +330,24 @@ TEST_F(JackTransport, TwoSysExMessagesInARowEachGetTheirPause) {
     ASSERT_TRUE(device.Open(ListedId(platform, receiver)));
     const auto mode2 = sysex::Sc88ModeMessage(1);
 
+    const int skipsBefore = receiver.SkippedCycles();
     device.LongMsg(sysex::kGsReset.data(), sysex::kGsReset.size());
     device.LongMsg(mode2.data(), mode2.size());
     device.SetVolume(0, 100);
 
     const auto arrived = receiver.ReceiveTimed(3);
     ASSERT_EQ(arrived.size(), 3u);
-    const std::int64_t pauseFrames = std::int64_t{receiver.SampleRate()} * sysex::kPauseMs / 1000;
-    EXPECT_EQ(static_cast<std::int32_t>(arrived[1].frame - arrived[0].frame), pauseFrames);
-    EXPECT_EQ(static_cast<std::int32_t>(arrived[2].frame - arrived[1].frame), pauseFrames);
     EXPECT_EQ(arrived[2].text, "B0 07 64");
+    const std::int64_t pauseFrames = std::int64_t{receiver.SampleRate()} * sysex::kPauseMs / 1000;
+    const auto first = static_cast<std::int32_t>(arrived[1].frame - arrived[0].frame);
+    const auto second = static_cast<std::int32_t>(arrived[2].frame - arrived[1].frame);
+    EXPECT_GE(first, pauseFrames);
+    EXPECT_GE(second, pauseFrames);
+    if (receiver.SkippedCycles() != skipsBefore)
+        GTEST_SKIP() << "the JACK server skipped cycles: the pauses were at least " << pauseFrames
+                     << " frames, but their exact length cannot be seen";
+    EXPECT_EQ(first, pauseFrames);
+    EXPECT_EQ(second, pauseFrames);
 }
 
 // One cycle's buffer holds a few thousand short messages; what does not fit
