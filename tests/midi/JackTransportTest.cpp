@@ -87,12 +87,20 @@ class Receiver {
             ++receiver->skips_;
         receiver->lastCycleStart_ = cycleStart;
         const jack_nframes_t count = jack_midi_get_event_count(buffer);
-        std::lock_guard lock(receiver->mutex_);
         for (jack_nframes_t i = 0; i < count; ++i) {
             jack_midi_event_t event;
             if (jack_midi_event_get(&event, buffer, i) == 0)
-                receiver->arrived_.push_back(
+                receiver->unseen_.push_back(
                     {HexText({event.buffer, event.buffer + event.size}), cycleStart + event.time});
+        }
+        // Never waits for the test's thread: a callback that blocks past its
+        // cycle is skipped by the server, and whatever that cycle carried is
+        // lost to the receiver. What cannot be handed over now goes next time.
+        std::unique_lock lock(receiver->mutex_, std::try_to_lock);
+        if (lock.owns_lock()) {
+            receiver->arrived_.insert(receiver->arrived_.end(), receiver->unseen_.begin(),
+                                      receiver->unseen_.end());
+            receiver->unseen_.clear();
         }
         return 0;
     }
@@ -119,7 +127,8 @@ class Receiver {
     jack_port_t *port_ = nullptr;
     std::mutex mutex_;
     std::vector<Arrival> arrived_;
-    // Only the process callback touches these two.
+    // Only the process callback touches these three.
+    std::vector<Arrival> unseen_;
     std::uint64_t cycles_ = 0;
     jack_nframes_t lastCycleStart_ = 0;
     std::atomic<int> skips_{0};

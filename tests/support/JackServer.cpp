@@ -63,9 +63,12 @@ JackServer::JackServer() : name_(FixedName()) {
         return;
 
     // -r: no realtime scheduling, which a container or CI runner may refuse.
+    // -S: each cycle waits for every client. Without realtime a busy
+    // machine wakes a client late, and a server that does not wait drops
+    // that client's cycle together with the MIDI it carried.
     // -t: a client that opens while a loaded machine runs other tests may be
     // slow to answer; the default half second would count it as gone.
-    std::vector<std::string> args{"jackd", "-n",    name_, "-r",    "-t", "10000",
+    std::vector<std::string> args{"jackd", "-n",    name_, "-r",    "-S", "-t",  "10000",
                                   "-d",    "dummy", "-r",  "48000", "-p", "1024"};
     std::vector<char *> argv;
     for (auto &arg : args)
