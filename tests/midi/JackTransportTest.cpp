@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 using namespace std::chrono_literals;
 using Texts = std::vector<std::string>;
@@ -252,7 +254,18 @@ bool CameUp(MidiPort &port) {
 // Without a sound server or card, as on CI, JACK is the audio output that the
 // built-in synthesizer finds. A key played on it is heard on its output
 // ports. (How soon is measured by bench/synth_bench.)
+// The built-in synthesizer plays on a desktop's sound server first, and on
+// JACK only where none runs.
+bool SoundServerRuns() {
+    if (std::getenv("PULSE_SERVER"))
+        return true;
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    return runtime && access((std::string(runtime) + "/pulse/native").c_str(), F_OK) == 0;
+}
+
 TEST_F(JackTransport, TheBuiltinSynthPlaysAKeyOnItsOutputPorts) {
+    if (SoundServerRuns())
+        GTEST_SKIP() << "a PulseAudio server runs here: the built-in synthesizer plays there";
     JackListener listener("sonvara-ears");
     ASSERT_TRUE(listener.Running());
     SystemMidiPlatform platform;
