@@ -12,6 +12,15 @@
 
 constexpr int kDefaultDevice = -1;
 
+// Why a port did not come up, for the window to name the cause.
+enum class PortProblem {
+    None,
+    CannotOpen,      // the port refused or is gone
+    NoSoundFont,     // the built-in synthesizer found no soundfont that loads
+    NoAudioOutput,   // the built-in synthesizer found no audio output that starts
+    InternalError,   // opening threw; the port's thread caught it
+};
+
 class MidiPort {
   public:
     virtual ~MidiPort() = default;
@@ -25,6 +34,24 @@ class MidiPort {
     // its soundfont) tells the handler once whether it did, on whichever
     // thread finds out. A port that is up when Open returns tells at once.
     virtual void WhenSettled(std::function<void(bool opened)> handler) { handler(true); }
+    // Why a port that did not come up failed; None while it comes up or once it is up.
+    virtual PortProblem Problem() const { return PortProblem::None; }
+
+    // A port that keeps the pause after a system exclusive message itself
+    // (JACK, in frames) needs no sending queue to keep it.
+    virtual bool KeepsSysExPause() const { return false; }
+    // False once the port no longer reaches its receiver (the server it runs
+    // on has gone away or stopped playing). Asked from time to time by the
+    // thread that sends to the port, never from the window.
+    virtual bool Alive() { return true; }
+    // Tries to reach the receiver again without being opened anew (the
+    // built-in synthesizer restarting its audio output); true when it does.
+    virtual bool Recover() { return false; }
+    // A port that loses its receiver and finds it again tells the handler,
+    // on whichever thread finds out: false when lost, true when back.
+    virtual void WhenConnectionChanges(std::function<void(bool connected)> handler) {
+        (void)handler;
+    }
 };
 
 class MidiPlatform {
