@@ -3,15 +3,22 @@
 #include "ui/form/MainForm.h"
 #include "ui/form/ProgramFolders.h"
 #include "files/SafeFileWriter.h"
+#include "midi/ports/BackgroundWork.h"
 #include "midi/system/SystemMidiPlatform.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
 #include <QTimer>
+#include <chrono>
+#include <cstdlib>
 #include <iostream>
 
 namespace {
+using namespace std::chrono_literals;
+
+// Time for the open port to send its last note-offs at the end.
+constexpr auto kLastNotesTime = 500ms;
 
 std::vector<std::string> Arguments(const QStringList &arguments) {
     std::vector<std::string> list;
@@ -47,7 +54,9 @@ int main(int argc, char *argv[]) {
     font.setPixelSize(12);
     QApplication::setFont(font);
 
-    SystemMidiPlatform platform;
+    // Outlives the window: closing it never waits for a port or a server.
+    BackgroundWork work;
+    SystemMidiPlatform platform(work);
     platform.UseSoundFont(commandLine.soundFont);
     const ProgramFolders folders = ProgramFolders::ForExecutable(
         QCoreApplication::applicationDirPath(), QStringLiteral(SONVARA_SHARE_FROM_BIN));
@@ -58,5 +67,12 @@ int main(int argc, char *argv[]) {
         // Once the window is up, so that a message about the file stands over it.
         QTimer::singleShot(0, &form, [&form, path] { form.OpenFromCommandLine(path); });
     }
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // A port held up by a stopped sound server is not waited for beyond this;
+    // the settings are all on disk by now.
+    if (!work.StopAll(kLastNotesTime)) {
+        std::cout.flush();
+        std::_Exit(status);
+    }
+    return status;
 }

@@ -11,6 +11,7 @@
 #include "ui/form/MainForm.h"
 #include "tests/support/QuietServices.h"
 #include "synth/SoundFontFiles.h"
+#include "midi/ports/BackgroundWork.h"
 #include "midi/system/SystemMidiPlatform.h"
 
 #include <QApplication>
@@ -64,7 +65,8 @@ double ShowBareWindow() {
 // sequence (which asks for the built-in synthesizer), shown.
 double ShowProgramWindow() {
     const auto start = Clock::now();
-    SystemMidiPlatform platform;
+    BackgroundWork work;
+    SystemMidiPlatform platform(work);
     TForm1 form(platform, QStringLiteral(SHIPPED_APP_DIR "/"), QuietServices());
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
@@ -123,7 +125,8 @@ Latency KeyToSound(int repeat) {
     JackListener listener("sonvara-bench-ears");
     if (!server.Running() || !listener.Running())
         return result;
-    SystemMidiPlatform platform;
+    BackgroundWork work;
+    SystemMidiPlatform platform(work);
     const auto start = Clock::now();
     auto synth = platform.Open(kDefaultDevice);
     if (!synth || !CameUp(*synth) || listener.Listen("Sonvara synth") != 2)

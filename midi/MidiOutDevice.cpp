@@ -28,6 +28,36 @@ void CMidiOutDevice::WhenSettled(std::function<void(bool opened, int portNumber)
     });
 }
 
+PortProblem CMidiOutDevice::Problem() const {
+    return hMidiOut ? hMidiOut->Problem() : PortProblem::None;
+}
+
+std::string CMidiOutDevice::ProblemDetail() const {
+    return hMidiOut ? hMidiOut->ProblemDetail() : std::string();
+}
+
+void CMidiOutDevice::WhenConnectionChanges(
+    std::function<void(bool connected, int portNumber)> handler) {
+    if (!hMidiOut)
+        return;
+    hMidiOut->WhenConnectionChanges(
+        [handler = std::move(handler), number = portNumber_](bool connected) {
+            handler(connected, number);
+        });
+}
+
+bool CMidiOutDevice::DevicePresent(int deviceIndex) const {
+    return platform_.DevicePresent(deviceIndex);
+}
+
+void CMidiOutDevice::ScanDevices(std::function<void()> done) {
+    platform_.ScanDevices(std::move(done));
+}
+
+void CMidiOutDevice::UpdateDeviceCount() {
+    NumDevs = platform_.DeviceCount();
+}
+
 void CMidiOutDevice::Close() {
     if (!hMidiOut)
         return;

@@ -30,10 +30,21 @@ class CMidiOutDevice {
     // handler learns once, on whichever thread finds out, whether it came up,
     // with the PortNumber() of that port. Nothing happens without an open port.
     void WhenSettled(std::function<void(bool opened, int portNumber)> handler);
+    // Why the open port did not come up (see MidiPort::Problem).
+    PortProblem Problem() const;
+    std::string ProblemDetail() const;
+    // The open port lost its receiver (false) or found it again (true); told
+    // on whichever thread finds out, with the PortNumber() of that port.
+    void WhenConnectionChanges(std::function<void(bool connected, int portNumber)> handler);
     // Counts the ports opened so far, so that a late answer about an earlier
     // port is not taken for the one open now.
     int PortNumber() const { return portNumber_; }
     std::string GetDeviceName(int deviceIndex) const;
+    bool DevicePresent(int deviceIndex) const;
+    // Looks for devices again (see MidiPlatform::ScanDevices); NumDevs
+    // follows once UpdateDeviceCount() is called on the device's thread.
+    void ScanDevices(std::function<void()> done);
+    void UpdateDeviceCount();
 
     // Packs without masking; keeping operands in range is the caller's duty.
     int ShortMsg(int status, int channel, int data1, int data2);

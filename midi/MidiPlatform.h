@@ -1,6 +1,6 @@
 #pragma once
 // The system's MIDI output as CMidiOutDevice sees it: a list of output devices
-// fixed when the platform is created, and ports opened by device id. Id -1 is
+// that grows as devices are found, and ports opened by device id. Id -1 is
 // the system default output, here the built-in synthesizer.
 
 #include <cstdint>
@@ -36,6 +36,8 @@ class MidiPort {
     virtual void WhenSettled(std::function<void(bool opened)> handler) { handler(true); }
     // Why a port that did not come up failed; None while it comes up or once it is up.
     virtual PortProblem Problem() const { return PortProblem::None; }
+    // What an InternalError said, for the window to show.
+    virtual std::string ProblemDetail() const { return {}; }
 
     // A port that keeps the pause after a system exclusive message itself
     // (JACK, in frames) needs no sending queue to keep it.
@@ -57,9 +59,17 @@ class MidiPort {
 class MidiPlatform {
   public:
     virtual ~MidiPlatform() = default;
+    // Ids are never reused within a run: a device that goes away keeps its id
+    // (and DeviceCount() counts it), and comes back under it.
     virtual int DeviceCount() const = 0;
     // UTF-8 name of device 0..DeviceCount()-1; an empty text for any other id.
     virtual std::string DeviceName(int id) const = 0;
+    // Whether the device was there at the last look.
+    virtual bool DevicePresent(int id) const { return id >= 0 && id < DeviceCount(); }
+    // Looks for devices again, off the calling thread where looking can be
+    // held up, and calls `done` once the list is up to date, on whichever
+    // thread finds out.
+    virtual void ScanDevices(std::function<void()> done) { done(); }
     // Null when the device cannot be opened.
     virtual std::unique_ptr<MidiPort> Open(int id) = 0;
 };

@@ -35,8 +35,6 @@ constexpr std::uint64_t kCyclesToDeliver = 2;
 constexpr auto kWaitLimit = 2s;
 constexpr auto kPoll = 1ms;
 
-void Silent(const char *) {}
-
 // Frame times wrap around; the difference still orders them.
 std::int64_t FramesFrom(jack_nframes_t from, jack_nframes_t to) {
     return static_cast<std::int32_t>(to - from);
@@ -58,25 +56,12 @@ class JackMidiPort final : public WirePort {
     JackMidiPort(const JackMidiPort &) = delete;
     JackMidiPort &operator=(const JackMidiPort &) = delete;
 
-    // True once the server has gone away; the port then sends nothing more and
-    // says nothing about it.
+    // True once the server has gone away; the port then sends nothing more.
     bool ServerGone() const { return gone_.load(std::memory_order_acquire); }
+    bool KeepsSysExPause() const override { return true; }
+    bool Alive() override { return !ServerGone(); }
 
   private:
-    // Keeps libjack's own messages off the terminal for the port's lifetime:
-    // after the server dies, it would report on each call.
-    class QuietJack {
-      public:
-        QuietJack();
-        ~QuietJack();
-        QuietJack(const QuietJack &) = delete;
-        QuietJack &operator=(const QuietJack &) = delete;
-
-      private:
-        void (*error_)(const char *);
-        void (*info_)(const char *);
-    };
-
     JackMidiPort() = default;
     bool Start(const std::string &destination);
     static int Process(jack_nframes_t frames, void *self);
@@ -87,7 +72,6 @@ class JackMidiPort final : public WirePort {
     bool WaitForCycles(std::uint64_t count);
     bool WaitUntilQueueEmpty();
 
-    QuietJack quiet_;
     jack_client_t *client_ = nullptr;
     jack_port_t *port_ = nullptr;
     jack_ringbuffer_t *queue_ = nullptr;
@@ -118,16 +102,6 @@ std::vector<std::string> ListJackMidiInputs() {
     return names;
 }
 
-JackMidiPort::QuietJack::QuietJack() : error_(jack_error_callback), info_(jack_info_callback) {
-    jack_set_error_function(Silent);
-    jack_set_info_function(Silent);
-}
-
-JackMidiPort::QuietJack::~QuietJack() {
-    jack_set_info_function(info_);
-    jack_set_error_function(error_);
-}
-
 std::unique_ptr<MidiPort> OpenJackMidiPort(const std::string &destination) {
     return JackMidiPort::Open(destination);
 }
@@ -139,7 +113,10 @@ std::unique_ptr<JackMidiPort> JackMidiPort::Open(const std::string &destination)
     return port;
 }
 
+// Opening fails as a matter of course while the server or the receiver is
+// away (and is retried then), so libjack's account of it is not wanted.
 bool JackMidiPort::Start(const std::string &destination) {
+    QuietProbing quiet;
     client_ = OpenClient();
     if (!client_)
         return false;
@@ -164,7 +141,9 @@ JackMidiPort::~JackMidiPort() {
     if (active_ && WaitUntilQueueEmpty())
         WaitForCycles(kCyclesToDeliver);
     // Closing deactivates first, so the process thread is done with the queue
-    // before it is freed.
+    // before it is freed. After the server has died libjack reports the
+    // closing as a failure.
+    QuietProbing quiet;
     if (client_)
         jack_client_close(client_);
     if (queue_)

@@ -4,54 +4,80 @@
 #include <fluidsynth.h>
 #include <jack/jack.h>
 
+#include <array>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
 namespace {
-void SilentAlsa(const char *, int, const char *, int, const char *, ...) {}
-void SilentJack(const char *) {}
-void SilentFluid(int, const char *, void *) {}
+thread_local int tProbing = 0;
 
-// The handlers in place before the first of the instances that are alive.
-struct Handlers {
-    snd_lib_error_handler_t alsaError;
-    void (*jackError)(const char *);
-    void (*jackInfo)(const char *);
-    fluid_log_function_t fluidError;
-    fluid_log_function_t fluidWarning;
-    fluid_log_function_t fluidInfo;
-};
+// The libraries' own handlers, as they were before ours went in.
+void (*gJackError)(const char *) = nullptr;
+void (*gJackInfo)(const char *) = nullptr;
+constexpr int kFluidLevels = FLUID_DBG + 1;
+std::array<fluid_log_function_t, kFluidLevels> gFluidLog{};
 
-std::mutex gMutex;
-int gInstances = 0;
-Handlers gSaved{};
+// alsa-lib's default handler is variadic and cannot be handed our arguments,
+// so its line is printed here the way it prints it.
+void AlsaMessage(const char *file, int line, const char *function, int error, const char *format,
+                 ...) {
+    if (tProbing > 0)
+        return;
+    std::fprintf(stderr, "ALSA lib %s:%i:(%s) ", file, line, function);
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(stderr, format, arguments);
+    va_end(arguments);
+    if (error != 0)
+        std::fprintf(stderr, ": %s", snd_strerror(error));
+    std::fputc('\n', stderr);
+}
+
+void JackError(const char *message) {
+    if (tProbing == 0 && gJackError)
+        gJackError(message);
+}
+
+void JackInfo(const char *message) {
+    if (tProbing == 0 && gJackInfo)
+        gJackInfo(message);
+}
+
+void FluidMessage(int level, const char *message, void *data) {
+    if (tProbing > 0 || level < 0 || level >= kFluidLevels)
+        return;
+    if (const fluid_log_function_t original = gFluidLog[static_cast<std::size_t>(level)])
+        original(level, message, data);
+}
+
+void InstallOnce() {
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        gJackError = jack_error_callback;
+        gJackInfo = jack_info_callback;
+        jack_set_error_function(JackError);
+        jack_set_info_function(JackInfo);
+        for (int level = 0; level < kFluidLevels; ++level)
+            gFluidLog[static_cast<std::size_t>(level)] =
+                fluid_set_log_function(level, FluidMessage, nullptr);
+        snd_lib_error_set_handler(AlsaMessage);
+    });
+}
 } // namespace
 
 QuietProbing::QuietProbing() {
-    std::lock_guard lock(gMutex);
-    if (gInstances++ > 0)
-        return;
-    gSaved.alsaError = snd_lib_error;
-    gSaved.jackError = jack_error_callback;
-    gSaved.jackInfo = jack_info_callback;
-    gSaved.fluidError = fluid_set_log_function(FLUID_ERR, SilentFluid, nullptr);
-    gSaved.fluidWarning = fluid_set_log_function(FLUID_WARN, SilentFluid, nullptr);
-    gSaved.fluidInfo = fluid_set_log_function(FLUID_INFO, SilentFluid, nullptr);
-    snd_lib_error_set_handler(SilentAlsa);
-    jack_set_error_function(SilentJack);
-    jack_set_info_function(SilentJack);
+    InstallOnce();
+    ++tProbing;
 }
 
 QuietProbing::~QuietProbing() {
-    std::lock_guard lock(gMutex);
-    if (--gInstances > 0)
-        return;
-    fluid_set_log_function(FLUID_INFO, gSaved.fluidInfo, nullptr);
-    fluid_set_log_function(FLUID_WARN, gSaved.fluidWarning, nullptr);
-    fluid_set_log_function(FLUID_ERR, gSaved.fluidError, nullptr);
-    jack_set_info_function(gSaved.jackInfo);
-    jack_set_error_function(gSaved.jackError);
-    snd_lib_error_set_handler(gSaved.alsaError);
+    --tProbing;
+}
+
+bool QuietProbing::Active() {
+    return tProbing > 0;
 }
 
 void KeepJackServerFromStarting() {

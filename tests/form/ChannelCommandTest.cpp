@@ -152,7 +152,6 @@ void ChannelCommandTest::newResetsAndStartsOverOnChannelZero() {
 
     const QStringList sent = harness->Sent();
     QCOMPARE(sent.first(), kGsResetText);
-    QCOMPARE(harness->platform.Events()[1].kind, RecordedEvent::Kind::Pause);
     // Only what showing channel 0 changes, and on channel 0.
     QCOMPARE(sent.mid(1), (QStringList{"B0 63 01", "B0 62 63", "B0 06 40"}));
     QCOMPARE(form->ComboBox1->currentIndex(), 0);

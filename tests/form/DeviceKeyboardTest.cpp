@@ -22,8 +22,8 @@ class DeviceKeyboardTest : public QObject {
   private slots:
     void init();
     void cleanup();
-    void resetMenuSendsItsMessagesEachWithAPause_data();
-    void resetMenuSendsItsMessagesEachWithAPause();
+    void resetMenuSendsItsMessageAndGoesOn_data();
+    void resetMenuSendsItsMessageAndGoesOn();
     void choosingADeviceOpensItAndMarksIt();
     void aPortThatFailsLeavesNonOpenAndSaysSo();
     void aPortThatFailsOnceLoadedLeavesNoneOpenAndSaysSo();
@@ -58,7 +58,7 @@ void DeviceKeyboardTest::init() {
 
 void DeviceKeyboardTest::cleanup() { harness.reset(); }
 
-void DeviceKeyboardTest::resetMenuSendsItsMessagesEachWithAPause_data() {
+void DeviceKeyboardTest::resetMenuSendsItsMessageAndGoesOn_data() {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("bytes");
     QTest::newRow("GM System On") << "GMSYstemM1" << "F0 7E 7F 09 01 F7";
@@ -67,15 +67,13 @@ void DeviceKeyboardTest::resetMenuSendsItsMessagesEachWithAPause_data() {
     QTest::newRow("SC-88 Mode-2") << "SC88Mode221" << "F0 41 10 42 12 00 00 7F 01 00 F7";
 }
 
-void DeviceKeyboardTest::resetMenuSendsItsMessagesEachWithAPause() {
+void DeviceKeyboardTest::resetMenuSendsItsMessageAndGoesOn() {
     QFETCH(QString, item);
     QFETCH(QString, bytes);
     harness->Trigger(item.toLatin1().constData());
     QCOMPARE(harness->Sent(), QStringList{bytes});
-    const auto &events = harness->platform.Events();
-    QCOMPARE(events.size(), std::size_t{2});
-    QCOMPARE(events[1].kind, RecordedEvent::Kind::Pause);
-    QCOMPARE(events[1].milliseconds, 50);
+    // The pause that follows is the port's to keep; the window goes on.
+    QCOMPARE(harness->platform.Events().size(), std::size_t{1});
 }
 
 void DeviceKeyboardTest::choosingADeviceOpensItAndMarksIt() {

@@ -189,7 +189,6 @@ void FileCommandTest::savedSettingsOpenAgainAndResetTheModule() {
     QCOMPARE(form->Edit18->text(), QStringLiteral("0A"));
     const QStringList sent = harness->Sent();
     QCOMPARE(sent.first(), kGsResetText);
-    QCOMPARE(harness->platform.Events()[1].kind, RecordedEvent::Kind::Pause);
     QCOMPARE(sent.mid(sent.size() - 3), (QStringList{"B0 00 7E", "B0 20 01", "C0 05"}));
 }
 

@@ -33,10 +33,6 @@ void StartupTest::startupSendsOnlyTheGsResetAndFillsTheBank() {
 
     QVERIFY(harness.errors.isEmpty());
     QCOMPARE(harness.Sent(), QStringList{kGsResetText});
-    const auto &events = harness.platform.Events();
-    QVERIFY(!events.empty());
-    QCOMPARE(events.back().kind, RecordedEvent::Kind::Pause);
-    QCOMPARE(events.back().milliseconds, 50);
 
     QCOMPARE(form.ComboBox1->currentText(), QStringLiteral("1"));
     QCOMPARE(form.Edit18->text(), QStringLiteral("0A"));
@@ -189,7 +185,6 @@ void StartupTest::mapperThatFailsOnceLoadedMarksDoNotUseSilently() {
     harness.CopyShippedData();
     harness.platform.FailLater(kDefaultDevice);
     TForm1 &form = harness.Start();
-    QVERIFY(form.MIDI1->isChecked());
     QTRY_VERIFY(form.K1->isChecked());
     QVERIFY(!form.MidiOut->IsOpen());
     QCOMPARE(harness.platform.OpenPorts(), 0);

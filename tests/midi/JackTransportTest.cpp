@@ -6,6 +6,7 @@
 #include "midi/MidiOutDevice.h"
 #include "tests/support/RecordingMidiPlatform.h"
 #include "midi/SystemMessages.h"
+#include "midi/ports/BackgroundWork.h"
 #include "midi/system/SystemMidiPlatform.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <future>
 #include <memory>
@@ -152,6 +154,12 @@ Texts ControllersThatEndEverything() {
     return texts;
 }
 
+bool CameUp(MidiPort &port) {
+    std::promise<bool> settled;
+    port.WhenSettled([&settled](bool opened) { settled.set_value(opened); });
+    return settled.get_future().get();
+}
+
 class JackTransport : public testing::Test {
   protected:
     static void SetUpTestSuite() { server_ = std::make_unique<JackServer>(); }
@@ -181,7 +189,9 @@ std::unique_ptr<JackServer> JackTransport::server_;
 
 TEST_F(JackTransport, TheExactBytesArrive) {
     Receiver receiver("sonvara-probe");
-    SystemMidiPlatform platform;
+    BackgroundWork work;
+    SystemMidiPlatform platform(work);
+    platform.ScanNow();
     CMidiOutDevice device{platform};
     ASSERT_TRUE(device.Open(ListedId(platform, receiver)));
 
@@ -196,7 +206,9 @@ TEST_F(JackTransport, TheExactBytesArrive) {
 
 TEST_F(JackTransport, ClosingEndsTheSoundingNoteAndEveryChannel) {
     Receiver receiver("sonvara-probe");
-    SystemMidiPlatform platform;
+    BackgroundWork work;
+    SystemMidiPlatform platform(work);
+    platform.ScanNow();
     CMidiOutDevice device{platform};
     ASSERT_TRUE(device.Open(ListedId(platform, receiver)));
 
@@ -213,7 +225,9 @@ TEST_F(JackTransport, ClosingEndsTheSoundingNoteAndEveryChannel) {
 
 TEST_F(JackTransport, MalformedMessagesNeverReachTheWire) {
     Receiver receiver("sonvara-probe");
-    SystemMidiPlatform platform;
+    BackgroundWork work;
+    SystemMidiPlatform platform(work);
+    platform.ScanNow();
     CMidiOutDevice device{platform};
     ASSERT_TRUE(device.Open(ListedId(platform, receiver)));
 
@@ -232,7 +246,9 @@ TEST_F(JackTransport, MalformedMessagesNeverReachTheWire) {
 TEST_F(JackTransport, PortsAreFoundByNameWhenOthersComeAndGo) {
     auto first = std::make_unique<Receiver>("sonvara-first");
     Receiver second("sonvara-second");
-    SystemMidiPlatform platform;
+    BackgroundWork work;
+    SystemMidiPlatform platform(work);
+    platform.ScanNow();
     const int firstId = ListedId(platform, *first);
     const int secondId = ListedId(platform, second);
 
@@ -242,13 +258,15 @@ TEST_F(JackTransport, PortsAreFoundByNameWhenOthersComeAndGo) {
     port->SendShort(0x00403C90);
     EXPECT_EQ(second.Receive(1), Texts{"90 3C 40"});
 
+    // Until the next look the gone port is still listed, and fails as it
+    // comes up; after it, it is not there and keeps its id.
+    auto gone = platform.Open(firstId);
+    ASSERT_NE(gone, nullptr);
+    EXPECT_FALSE(CameUp(*gone));
+    platform.ScanNow();
+    EXPECT_FALSE(platform.DevicePresent(firstId));
+    EXPECT_EQ(platform.DeviceName(secondId), second.PortName());
     EXPECT_EQ(platform.Open(firstId), nullptr);
-}
-
-bool CameUp(MidiPort &port) {
-    std::promise<bool> settled;
-    port.WhenSettled([&settled](bool opened) { settled.set_value(opened); });
-    return settled.get_future().get();
 }
 
 // Without a sound server or card, as on CI, JACK is the audio output that the
@@ -268,7 +286,9 @@ TEST_F(JackTransport, TheBuiltinSynthPlaysAKeyOnItsOutputPorts) {
         GTEST_SKIP() << "a PulseAudio server runs here: the built-in synthesizer plays there";
     JackListener listener("sonvara-ears");
     ASSERT_TRUE(listener.Running());
-    SystemMidiPlatform platform;
+    BackgroundWork work;
+    SystemMidiPlatform platform(work);
+    platform.ScanNow();
     auto synth = platform.Open(kDefaultDevice);
     ASSERT_NE(synth, nullptr);
     synth->SendLong(sysex::kGsReset); // held back until the soundfont is in
@@ -310,7 +330,9 @@ class SysExPause : public JackTransport, public testing::WithParamInterface<Paus
 // a pause kept only by the sending thread arrives as two or three cycles.
 TEST_P(SysExPause, HoldsAtTheReceivingPort) {
     Receiver receiver("sonvara-probe");
-    SystemMidiPlatform platform;
+    BackgroundWork work;
+    SystemMidiPlatform platform(work);
+    platform.ScanNow();
     CMidiOutDevice device{platform};
     ASSERT_TRUE(device.Open(ListedId(platform, receiver)));
     const std::int64_t pauseFrames = std::int64_t{receiver.SampleRate()} * sysex::kPauseMs / 1000;
@@ -347,7 +369,9 @@ INSTANTIATE_TEST_SUITE_P(Pauses, SysExPause,
 
 TEST_F(JackTransport, TwoSysExMessagesInARowEachGetTheirPause) {
     Receiver receiver("sonvara-probe");
-    SystemMidiPlatform platform;
+    BackgroundWork work;
+    SystemMidiPlatform platform(work);
+    platform.ScanNow();
     CMidiOutDevice device{platform};
     ASSERT_TRUE(device.Open(ListedId(platform, receiver)));
     const auto mode2 = sysex::Sc88ModeMessage(1);
@@ -376,7 +400,9 @@ TEST_F(JackTransport, TwoSysExMessagesInARowEachGetTheirPause) {
 // waits for the next cycle instead of being lost.
 TEST_F(JackTransport, ABurstLargerThanACycleArrivesWholeAndInOrder) {
     Receiver receiver("sonvara-probe");
-    SystemMidiPlatform platform;
+    BackgroundWork work;
+    SystemMidiPlatform platform(work);
+    platform.ScanNow();
     CMidiOutDevice device{platform};
     ASSERT_TRUE(device.Open(ListedId(platform, receiver)));
 
@@ -398,29 +424,59 @@ TEST_F(JackTransport, TheServerNameIsTheSameOnEveryRun) {
     EXPECT_EQ(server_->Name(), "sonvara-midi_jack_tests" + suffix);
 }
 
+// What a port tells about its receiver, as it tells it.
+class ConnectionLog {
+  public:
+    void Add(bool connected) {
+        std::lock_guard lock(mutex_);
+        told_.push_back(connected);
+        signal_.notify_all();
+    }
+    bool WaitFor(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        return signal_.wait_for(lock, 10s, [&] { return told_.size() >= count; });
+    }
+    std::vector<bool> Told() {
+        std::lock_guard lock(mutex_);
+        return told_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable signal_;
+    std::vector<bool> told_;
+};
+
 // Kept last: it kills the suite's server and starts it again under the same
-// name, which takes over the slot that the killed server left behind.
-TEST_F(JackTransport, AServerThatDiesIsNoticedQuietlyAndItsNameStartsAgain) {
-    {
-        auto receiver = std::make_unique<Receiver>("sonvara-probe");
-        SystemMidiPlatform platform;
-        CMidiOutDevice device{platform};
-        ASSERT_TRUE(device.Open(ListedId(platform, *receiver)));
-        device.NoteOn(0, 60, 100);
-        EXPECT_EQ(receiver->Receive(1), Texts{"90 3C 64"});
-        // Only the program's own client is left to say anything.
-        receiver.reset();
-        testing::internal::CaptureStderr();
-        server_->Kill();
-        std::this_thread::sleep_for(500ms);
-        for (int i = 0; i < 20; ++i) {
-            device.NoteOn(0, 60 + i, 100);
-            device.LongMsg(sysex::kGsReset.data(), sysex::kGsReset.size());
-        }
-        device.Close();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+// name, which takes over the slot that the killed server left behind. The
+// port notices, drops what is sent meanwhile, and is back by itself once the
+// server and the receiver are.
+TEST_F(JackTransport, APortFindsItsReceiverAgainWhenTheServerRestarts) {
+    BackgroundWork work;
+    auto receiver = std::make_unique<Receiver>("sonvara-probe");
+    SystemMidiPlatform platform(work);
+    platform.ScanNow();
+    CMidiOutDevice device{platform};
+    ASSERT_TRUE(device.Open(ListedId(platform, *receiver)));
+    ConnectionLog log;
+    device.WhenConnectionChanges([&log](bool connected, int) { log.Add(connected); });
+    device.NoteOn(0, 60, 100);
+    EXPECT_EQ(receiver->Receive(1), Texts{"90 3C 64"});
+
+    receiver.reset();
+    server_->Kill();
+    ASSERT_TRUE(log.WaitFor(1)) << "the server's death went unnoticed";
+    for (int i = 0; i < 20; ++i) {
+        device.NoteOn(0, 61, 100);
+        device.LongMsg(sysex::kGsReset.data(), sysex::kGsReset.size());
     }
     server_ = std::make_unique<JackServer>();
-    EXPECT_TRUE(server_->Running());
+    ASSERT_TRUE(server_->Running());
+    receiver = std::make_unique<Receiver>("sonvara-probe");
+    ASSERT_TRUE(log.WaitFor(2)) << "the port did not come back";
+    device.NoteOn(0, 62, 100);
+    EXPECT_EQ(receiver->Receive(1), Texts{"90 3E 64"});
+    EXPECT_EQ(receiver->Rest(), Texts{});
+    EXPECT_EQ(log.Told(), (std::vector<bool>{false, true}));
 }
 } // namespace

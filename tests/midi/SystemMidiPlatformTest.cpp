@@ -1,10 +1,13 @@
 #include "midi/system/SystemMidiPlatform.h"
 #include "synth/BuiltinSynth.h"
 #include "midi/MidiOutDevice.h"
+#include "midi/ports/BackgroundWork.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <string>
 #include <unistd.h>
 
@@ -19,7 +22,9 @@ void PointJackAtNoServer() {
 TEST(NoMidiSystem, ListsNothingOpensNothingAndPrintsNothing) {
     PointJackAtNoServer();
     testing::internal::CaptureStderr();
-    SystemMidiPlatform platform{{MidiSystem::Jack}};
+    BackgroundWork work;
+    SystemMidiPlatform platform{work, {MidiSystem::Jack}};
+    platform.ScanNow();
     const int count = platform.DeviceCount();
     const auto first = platform.Open(0);
     const auto negative = platform.Open(-2);
@@ -36,7 +41,11 @@ TEST(NoMidiSystem, ListsNothingOpensNothingAndPrintsNothing) {
 
 TEST(NoMidiSystem, TheDeviceSeesNoDevicesAndItsSendsGoNowhere) {
     PointJackAtNoServer();
-    SystemMidiPlatform platform{{MidiSystem::Jack}};
+    BackgroundWork work;
+    SystemMidiPlatform platform{work, {MidiSystem::Jack}};
+    std::promise<void> scanned;
+    platform.ScanDevices([&scanned] { scanned.set_value(); });
+    ASSERT_EQ(scanned.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
     CMidiOutDevice device{platform};
     EXPECT_EQ(device.NumDevs, 0);
     EXPECT_FALSE(device.Open(0));
@@ -48,7 +57,9 @@ TEST(NoMidiSystem, TheDeviceSeesNoDevicesAndItsSendsGoNowhere) {
 // the built-in synthesizer either starts or fails without a word.
 TEST(ThisMachine, ListsNamedPortsAndRefusesIdsPastTheList) {
     testing::internal::CaptureStderr();
-    SystemMidiPlatform platform;
+    BackgroundWork work;
+    SystemMidiPlatform platform(work);
+    platform.ScanNow();
     const auto past = platform.Open(platform.DeviceCount());
     const auto synth = platform.Open(kDefaultDevice);
     const std::string printed = testing::internal::GetCapturedStderr();

@@ -56,11 +56,18 @@ TForm1 &FormHarness::Start() {
         return true;
     };
     services.openDocument = [this](const QString &path, const QString &) { openedDocuments.append(path); };
-    services.pause = [this](int milliseconds) { platform.RecordPause(milliseconds); };
     services.showAbout = [this](QWidget *) { ++aboutShown; };
     form = installed ? std::make_unique<TForm1>(platform, *installed, services)
                      : std::make_unique<TForm1>(platform, AppDir(), services);
+    FinishStart();
     return *form;
+}
+
+void FormHarness::FinishStart() {
+    // The window finishes its start in the event loop's turn; a start that
+    // stopped at an error never does.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
 }
 
 QStringList FormHarness::Sent() const {

@@ -31,8 +31,10 @@ struct FormHarness {
     void CopyShippedData();
     void WriteFile(const QString &relativePath, const QByteArray &bytes);
     void RemoveFile(const QString &relativePath);
-    // Creates the window, which runs its start-up sequence.
+    // Creates the window, which runs its start-up sequence, and lets it
+    // finish the steps that follow its first showing.
     TForm1 &Start();
+    void FinishStart();
 
     QString AppDir() const { return folder.path() + QLatin1Char('/'); }
     QStringList Sent() const;

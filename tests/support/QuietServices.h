@@ -10,7 +10,6 @@ inline FormServices QuietServices() {
     services.showMessage = [](QWidget *, const QString &) {};
     services.runFileDialog = [](QWidget *, FileDialogState &, bool) { return false; };
     services.openDocument = [](const QString &, const QString &) {};
-    services.pause = [](int) {};
     services.showAbout = [](QWidget *) {};
     return services;
 }

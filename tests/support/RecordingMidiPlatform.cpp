@@ -9,6 +9,7 @@ class RecordingPort : public MidiPort {
         Log(RecordedEvent::Kind::Open, {});
     }
     ~RecordingPort() override {
+        platform_.connectionHandler_ = nullptr;
         Log(RecordedEvent::Kind::Close, {});
         --platform_.openPorts_;
     }
@@ -22,10 +23,21 @@ class RecordingPort : public MidiPort {
     void WhenSettled(std::function<void(bool opened)> handler) override {
         handler(!platform_.failingLater_.count(device_));
     }
+    PortProblem Problem() const override {
+        const auto failure = platform_.failingLater_.find(device_);
+        return failure == platform_.failingLater_.end() ? PortProblem::None : failure->second.problem;
+    }
+    std::string ProblemDetail() const override {
+        const auto failure = platform_.failingLater_.find(device_);
+        return failure == platform_.failingLater_.end() ? std::string() : failure->second.detail;
+    }
+    void WhenConnectionChanges(std::function<void(bool connected)> handler) override {
+        platform_.connectionHandler_ = std::move(handler);
+    }
 
   private:
     void Log(RecordedEvent::Kind kind, std::vector<std::uint8_t> bytes) {
-        platform_.events_.push_back({kind, device_, std::move(bytes), 0});
+        platform_.events_.push_back({kind, device_, std::move(bytes)});
     }
     RecordingMidiPlatform &platform_;
     int device_;
@@ -47,8 +59,9 @@ std::unique_ptr<MidiPort> RecordingMidiPlatform::Open(int id) {
     return std::make_unique<RecordingPort>(*this, id);
 }
 
-void RecordingMidiPlatform::RecordPause(int milliseconds) {
-    events_.push_back({RecordedEvent::Kind::Pause, 0, {}, milliseconds});
+void RecordingMidiPlatform::TellConnection(bool connected) {
+    if (connectionHandler_)
+        connectionHandler_(connected);
 }
 
 std::vector<std::vector<std::uint8_t>> RecordingMidiPlatform::Messages() const {

@@ -5,16 +5,17 @@
 #include "midi/MidiPlatform.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 struct RecordedEvent {
-    enum class Kind { Open, Close, Reset, Short, Long, Pause };
+    enum class Kind { Open, Close, Reset, Short, Long };
     Kind kind;
     int device = 0;                  // Open, Close and the sends: the port's device id
-    std::vector<std::uint8_t> bytes; // Short and Long: the wire bytes; Pause: empty
-    int milliseconds = 0;            // Pause
+    std::vector<std::uint8_t> bytes; // Short and Long: the wire bytes
 };
 
 class RecordingMidiPlatform : public MidiPlatform {
@@ -31,9 +32,13 @@ class RecordingMidiPlatform : public MidiPlatform {
     // Makes Open of this device id succeed, and the port then report that it
     // did not come up after all, as the built-in synthesizer does when its
     // soundfont fails to load.
-    void FailLater(int id) { failingLater_.insert(id); }
-    // Lets a test note pauses in the same log as the traffic.
-    void RecordPause(int milliseconds);
+    void FailLater(int id, PortProblem problem = PortProblem::CannotOpen,
+                   std::string detail = {}) {
+        failingLater_[id] = {problem, std::move(detail)};
+    }
+    // The open port tells whoever listens that it lost its receiver (false)
+    // or found it again (true), as a port does whose server died or returned.
+    void TellConnection(bool connected);
 
     const std::vector<RecordedEvent> &Events() const { return events_; }
     void Clear() { events_.clear(); }
@@ -47,7 +52,12 @@ class RecordingMidiPlatform : public MidiPlatform {
     friend class RecordingPort;
     std::vector<std::string> names_;
     std::set<int> failing_;
-    std::set<int> failingLater_;
+    struct LateFailure {
+        PortProblem problem;
+        std::string detail;
+    };
+    std::map<int, LateFailure> failingLater_;
+    std::function<void(bool)> connectionHandler_;
     std::vector<RecordedEvent> events_;
     int openPorts_ = 0;
 };

@@ -38,6 +38,17 @@ void ChannelEditor::Send(int index) {
     TransmitChannel(device_, index, channels_[index]);
 }
 
+void ChannelEditor::SendSetUp() {
+    try {
+        Store(current_);
+    } catch (...) {
+        // A control that does not convert keeps its record's value, which is
+        // what the module had from it last.
+    }
+    for (int index = 0; index < kChannelCount; ++index)
+        Send(index);
+}
+
 void ChannelEditor::Select(int index) {
     selector_->setCurrentIndex(index);
     current_ = index;

@@ -32,6 +32,9 @@ class ChannelEditor {
     void Store(int index);
     // Sends a whole record on its own channel.
     void Send(int index);
+    // Sends all sixteen channels as the window holds them, the current one
+    // as its controls show it (kept in its record where they convert).
+    void SendSetUp();
     // Makes a channel the current one, in the selector too, and shows it.
     void Select(int index);
     // The selector picked another channel: the one being left is stored

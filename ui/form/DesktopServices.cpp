@@ -92,9 +92,6 @@ FormServices FormServices::Desktop() {
     services.openDocument = [](const QString &path, const QString &) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     };
-    services.pause = [](int milliseconds) {
-        QThread::msleep(static_cast<unsigned long>(milliseconds));
-    };
     services.showAbout = [](QWidget *parent) {
         TForm2 about(parent);
         about.exec();

@@ -10,49 +10,119 @@
 
 namespace {
 const QString kCannotOpen = QStringLiteral("オープンできません");
+const QString kConnectionLost =
+    QStringLiteral("MIDIﾃﾞﾊﾞｲｽとの接続が切れました。戻りしだい再接続します");
+
+// The cause of a failure of the built-in synthesizer, for its message.
+QString CauseOf(PortProblem problem) {
+    switch (problem) {
+    case PortProblem::NoSoundFont:
+        return QStringLiteral("ｻｳﾝﾄﾞﾌｫﾝﾄを読み込めません");
+    case PortProblem::NoAudioOutput:
+        return QStringLiteral("ｵｰﾃﾞｨｵ出力を開けません");
+    default:
+        return {};
+    }
 }
 
-void DeviceMenu::AddPortItems() {
+// What a port learns on its own thread is taken in the window's turn.
+template <typename Work> void InWindowTurn(QObject *window, Work work) {
+    QMetaObject::invokeMethod(window, std::move(work), Qt::QueuedConnection);
+}
+} // namespace
+
+DeviceMenu::DeviceMenu(DeviceMenuWidgets widgets, CMidiOutDevice &device, HandlerRunner &handlers,
+                       QObject *window, DeviceMenuServices services)
+    : w_(widgets), device_(device), handlers_(handlers), window_(window),
+      services_(std::move(services)) {
+    QObject::connect(w_.menu, &QMenu::aboutToShow, window_, [this] { ScanForPorts(); });
+}
+
+void DeviceMenu::ScanForPorts() {
+    device_.ScanDevices([this] { InWindowTurn(window_, [this] { ShowPortItems(); }); });
+}
+
+void DeviceMenu::ShowPortItems() {
+    device_.UpdateDeviceCount();
     for (int id = 0; id < device_.NumDevs; ++id) {
-        QAction *item = w_.menu->addAction(PlainCaption(FromUtf8(device_.GetDeviceName(id))));
-        item->setObjectName(QStringLiteral("Device%1").arg(id));
-        item->setCheckable(true);
-        w_.group->addAction(item);
-        QObject::connect(item, &QAction::triggered, window_, [this, item, id] {
-            handlers_.Run([this, item, id] { ChangeDeveice(item, id); });
-        });
+        QAction *item = id < static_cast<int>(portItems_.size()) ? portItems_[id] : AddPortItem(id);
+        // The chosen port stays in view while it is gone, so that the menu
+        // still says what is chosen.
+        item->setVisible(device_.DevicePresent(id) || item->isChecked());
     }
+}
+
+QAction *DeviceMenu::AddPortItem(int id) {
+    QAction *item = w_.menu->addAction(PlainCaption(FromUtf8(device_.GetDeviceName(id))));
+    item->setObjectName(QStringLiteral("Device%1").arg(id));
+    item->setCheckable(true);
+    w_.group->addAction(item);
+    QObject::connect(item, &QAction::triggered, window_, [this, item, id] {
+        handlers_.Run([this, item, id] { ChangeDeveice(item, id); });
+    });
+    portItems_.push_back(item);
+    return item;
+}
+
+void DeviceMenu::OpenMapper() {
+    if (device_.Open(kDefaultDevice))
+        WatchPort(false);
+    else
+        w_.doNotUse->setChecked(true);
 }
 
 void DeviceMenu::ChangeDeveice(QAction *item, int deviceId) {
     if (device_.Open(deviceId)) {
         item->setChecked(true);
-        WatchForLateFailure(true);
+        WatchPort(true);
         return;
     }
     w_.doNotUse->setChecked(true);
-    showMessage_(kCannotOpen);
+    services_.showMessage(kCannotOpen);
 }
 
-void DeviceMenu::WatchForLateFailure(bool sayWhy) {
+void DeviceMenu::WatchPort(bool sayWhy) {
+    lossTold_ = false;
     device_.WhenSettled([this, sayWhy](bool opened, int portNumber) {
-        if (opened)
-            return;
-        // Learnt on the port's own thread; the window takes it in its turn.
-        QMetaObject::invokeMethod(
-            window_, [this, sayWhy, portNumber] { PortFailedLate(portNumber, sayWhy); },
-            Qt::QueuedConnection);
+        if (!opened)
+            InWindowTurn(window_, [this, sayWhy, portNumber] { PortFailedLate(portNumber, sayWhy); });
+    });
+    device_.WhenConnectionChanges([this](bool connected, int portNumber) {
+        InWindowTurn(window_, [this, connected, portNumber] { ConnectionChanged(connected, portNumber); });
     });
 }
 
-void DeviceMenu::PortFailedLate(int portNumber, bool sayWhy) {
+bool DeviceMenu::IsTheOpenPort(int portNumber) const {
     // The user may have chosen another port since.
-    if (!device_.IsOpen() || device_.PortNumber() != portNumber)
+    return device_.IsOpen() && device_.PortNumber() == portNumber;
+}
+
+void DeviceMenu::PortFailedLate(int portNumber, bool sayWhy) {
+    if (!IsTheOpenPort(portNumber))
         return;
+    const PortProblem problem = device_.Problem();
+    const QString detail = QString::fromStdString(device_.ProblemDetail());
+    const QString cause = CauseOf(problem);
     device_.Close();
     w_.doNotUse->setChecked(true);
-    if (sayWhy)
-        showMessage_(kCannotOpen);
+    if (problem == PortProblem::InternalError)
+        services_.showError(detail + QLatin1Char('.'));
+    else if (sayWhy)
+        services_.showMessage(cause.isEmpty() ? kCannotOpen : kCannotOpen + QLatin1Char('\n') + cause);
+}
+
+void DeviceMenu::ConnectionChanged(bool connected, int portNumber) {
+    if (!IsTheOpenPort(portNumber))
+        return;
+    if (connected) {
+        lossTold_ = false;
+        handlers_.Run(services_.sendSetUp);
+        return;
+    }
+    if (lossTold_)
+        return;
+    lossTold_ = true;
+    services_.showMessage(kConnectionLost);
 }
 
 void DeviceMenu::K1Click() {

@@ -1,6 +1,6 @@
 #pragma once
 // What the main window asks of the desktop: message boxes, file dialogs,
-// opening a document, pausing. The program uses the real ones; tests put in
+// opening a document. The program uses the real ones; tests put in
 // their own to answer dialogs and see what the user would have been shown.
 
 #include <QString>
@@ -33,8 +33,6 @@ struct FormServices {
     std::function<bool(QWidget *parent, FileDialogState &state, bool save)> runFileDialog;
     // Opens a document with the desktop's viewer for it.
     std::function<void(const QString &path, const QString &workingFolder)> openDocument;
-    // Blocks the window thread, as after every system exclusive message.
-    std::function<void(int milliseconds)> pause;
     // Shows the About box modally.
     std::function<void(QWidget *parent)> showAbout;
 

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 QString FromView(std::string_view text) {
@@ -61,10 +62,13 @@ void TForm1::CreateParts() {
     editor_ = std::make_unique<ChannelEditor>(Channels, CurrentChannel, ComboBox1, Edit18, *parts_,
                                               *program_, *MidiOut);
     inis_ = std::make_unique<ChannelIniStore>(Folders);
-    sysex_ = std::make_unique<SystemExclusiveSender>(*MidiOut, services_.pause);
+    sysex_ = std::make_unique<SystemExclusiveSender>(*MidiOut);
     channelCommands_ = std::make_unique<ChannelCommands>(*editor_, *inis_, *program_, *sysex_);
-    deviceMenu_ = std::make_unique<DeviceMenu>(DeviceMenuWidgets{KMIDI1, K1, DeviceGroup}, *MidiOut,
-                                               *handlers_, this, windowServices_.showMessage);
+    deviceMenu_ = std::make_unique<DeviceMenu>(
+        DeviceMenuWidgets{KMIDI1, K1, MIDI1, DeviceGroup}, *MidiOut, *handlers_, this,
+        DeviceMenuServices{windowServices_.showMessage,
+                           [this](const QString &text) { services_.showError(this, text); },
+                           [this] { SendSetUp(); }});
     templates_ = std::make_unique<TemplateMenu>(T1, Folders, *editor_, *inis_, SaveDialog2,
                                                 *handlers_, windowServices_);
     fileCommands_ = std::make_unique<FileCommands>(*editor_, *program_, *sysex_, SaveDialog1,
@@ -81,14 +85,23 @@ void TForm1::FormCreate() {
     LoadFirstChannel(Channels[0], *inis_);
     ShowChannel(0);
     CopyFirstChannelValues(Channels);
-    deviceMenu_->AddPortItems();
-    if (MidiOut->Open(kDefaultDevice))
-        deviceMenu_->WatchForLateFailure(false);
-    else
-        K1->setChecked(true);
+    deviceMenu_->ScanForPorts();
     program_->BuildMapMenu();
+    // The window is shown first; what follows reaches a device or the disk
+    // and comes in the event loop's turn.
+    QTimer::singleShot(0, this, [this] { RunHandler([this] { FinishStart(); }); });
+}
+
+void TForm1::FinishStart() {
+    deviceMenu_->OpenMapper();
     templates_->Build();
     sysex_->Send(sysex::kGsReset);
+    StartFinished = true;
+}
+
+void TForm1::SendSetUp() {
+    sysex_->Send(sysex::kGsReset);
+    editor_->SendSetUp();
 }
 
 void TForm1::SetUpDialogs() {

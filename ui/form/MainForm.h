@@ -63,6 +63,9 @@ class TForm1 : public QMainWindow {
     // and the user's own templates live.
     const ProgramFolders Folders;
     bool ProgramReady = false;
+    // The start-up's last steps (the device, the template menu, the GS Reset)
+    // have run; they follow the window's first showing.
+    bool StartFinished = false;
     int ProgramListLoads = 0; // how often a list file was read, for tests
 
     // The dialogs' settings, kept for the rest of the run.
@@ -72,6 +75,9 @@ class TForm1 : public QMainWindow {
 
     // Start and stop.
     void FormCreate();
+    void FinishStart();
+    // The GS Reset and every channel, as to a module that has just started.
+    void SendSetUp();
     void Exit1Click();
 
     // Channel editor.

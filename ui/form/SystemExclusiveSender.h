@@ -1,21 +1,19 @@
 #pragma once
-// Sends a system exclusive message and then waits the pause that a module
-// needs to carry it out before anything else arrives.
+// Sends a system exclusive message. The pause that a module needs to carry
+// it out before anything else arrives is kept by the port, not here: the
+// window never waits.
 
 #include <cstdint>
-#include <functional>
 #include <span>
 
 class CMidiOutDevice;
 
 class SystemExclusiveSender {
   public:
-    SystemExclusiveSender(CMidiOutDevice &device, std::function<void(int milliseconds)> pause)
-        : device_(device), pause_(std::move(pause)) {}
+    explicit SystemExclusiveSender(CMidiOutDevice &device) : device_(device) {}
 
     void Send(std::span<const std::uint8_t> message);
 
   private:
     CMidiOutDevice &device_;
-    std::function<void(int)> pause_;
 };
