@@ -15,7 +15,7 @@ packages=(
   libfluidsynth-dev libsdl2-dev timgm6mb-soundfont fluid-soundfont-gm fluid-soundfont-gs
   fonts-ipafont-gothic
 )
-test_packages=(libgtest-dev libbenchmark-dev jackd2 python3 python3-mido desktop-file-utils appstream
+test_packages=(libgtest-dev libbenchmark-dev jackd2 pulseaudio python3 python3-mido desktop-file-utils appstream
   shared-mime-info xvfb xdotool clang libclang-rt-14-dev)
 package_packages=(dpkg-dev file)
 

@@ -2,6 +2,7 @@
 // input made by the test, and the program's output device sending to it.
 
 #include "tests/support/JackListener.h"
+#include "tests/support/JackMidiReceiver.h"
 #include "tests/support/JackServer.h"
 #include "midi/MidiOutDevice.h"
 #include "tests/support/RecordingMidiPlatform.h"
@@ -32,111 +33,7 @@ namespace {
 using namespace std::chrono_literals;
 using Texts = std::vector<std::string>;
 constexpr auto kArrivalTimeout = 3s;
-// Long enough for several JACK cycles, so a message that was going to come
-// would have come.
-constexpr auto kQuietPeriod = 300ms;
-
-// One message as it reached the receiving port, with the frame it arrived at.
-struct Arrival {
-    std::string text;
-    jack_nframes_t frame;
-};
-
-// A JACK MIDI input port made by the test. It keeps everything it receives,
-// SysEx included, with the frame of each message, as jack_midi_dump does.
-class Receiver {
-  public:
-    explicit Receiver(const std::string &client)
-        : client_(jack_client_open(client.c_str(), JackNoStartServer, nullptr)) {
-        if (!client_)
-            throw std::runtime_error("no JACK client " + client);
-        port_ = jack_port_register(client_, kPort, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-        jack_set_process_callback(client_, Process, this);
-        jack_activate(client_);
-    }
-    ~Receiver() { jack_client_close(client_); }
-    Receiver(const Receiver &) = delete;
-    Receiver &operator=(const Receiver &) = delete;
-
-    std::string PortName() const { return jack_port_name(port_); }
-    jack_nframes_t SampleRate() const { return jack_get_sample_rate(client_); }
-    // How often the server's frame clock has jumped past a cycle so far. A
-    // server without realtime priority that wakes up late skips the cycles it
-    // missed, and a message held for a pause then lands at the start of the
-    // next cycle that does run: later than the pause, as late as the server.
-    int SkippedCycles() const { return skips_.load(); }
-
-    // The next count messages, or fewer when they do not come in time.
-    Texts Receive(std::size_t count) { return TextsOf(ReceiveTimed(count)); }
-    std::vector<Arrival> ReceiveTimed(std::size_t count) {
-        const auto deadline = std::chrono::steady_clock::now() + kArrivalTimeout;
-        while (Waiting() < count && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(5ms);
-        return Take(count);
-    }
-    // Whatever else arrives within the quiet period.
-    Texts Rest() {
-        std::this_thread::sleep_for(kQuietPeriod);
-        return TextsOf(Take(Waiting()));
-    }
-
-  private:
-    static constexpr const char *kPort = "in";
-
-    static int Process(jack_nframes_t frames, void *self) {
-        auto *receiver = static_cast<Receiver *>(self);
-        void *buffer = jack_port_get_buffer(receiver->port_, frames);
-        const jack_nframes_t cycleStart = jack_last_frame_time(receiver->client_);
-        if (receiver->cycles_++ > 0 && cycleStart != receiver->lastCycleStart_ + frames)
-            ++receiver->skips_;
-        receiver->lastCycleStart_ = cycleStart;
-        const jack_nframes_t count = jack_midi_get_event_count(buffer);
-        for (jack_nframes_t i = 0; i < count; ++i) {
-            jack_midi_event_t event;
-            if (jack_midi_event_get(&event, buffer, i) == 0)
-                receiver->unseen_.push_back(
-                    {HexText({event.buffer, event.buffer + event.size}), cycleStart + event.time});
-        }
-        // Never waits for the test's thread: a callback that blocks past its
-        // cycle is skipped by the server, and whatever that cycle carried is
-        // lost to the receiver. What cannot be handed over now goes next time.
-        std::unique_lock lock(receiver->mutex_, std::try_to_lock);
-        if (lock.owns_lock()) {
-            receiver->arrived_.insert(receiver->arrived_.end(), receiver->unseen_.begin(),
-                                      receiver->unseen_.end());
-            receiver->unseen_.clear();
-        }
-        return 0;
-    }
-    std::size_t Waiting() {
-        std::lock_guard lock(mutex_);
-        return arrived_.size();
-    }
-    std::vector<Arrival> Take(std::size_t count) {
-        std::lock_guard lock(mutex_);
-        const auto end =
-            arrived_.begin() + static_cast<std::ptrdiff_t>(std::min(count, arrived_.size()));
-        std::vector<Arrival> taken(arrived_.begin(), end);
-        arrived_.erase(arrived_.begin(), end);
-        return taken;
-    }
-    static Texts TextsOf(const std::vector<Arrival> &arrivals) {
-        Texts texts;
-        for (const Arrival &arrival : arrivals)
-            texts.push_back(arrival.text);
-        return texts;
-    }
-
-    jack_client_t *client_;
-    jack_port_t *port_ = nullptr;
-    std::mutex mutex_;
-    std::vector<Arrival> arrived_;
-    // Only the process callback touches these three.
-    std::vector<Arrival> unseen_;
-    std::uint64_t cycles_ = 0;
-    jack_nframes_t lastCycleStart_ = 0;
-    std::atomic<int> skips_{0};
-};
+constexpr auto kQuietPeriod = jack_receiver_detail::kQuietPeriod;
 
 int IdOf(const MidiPlatform &platform, const std::string &name) {
     for (int id = 0; id < platform.DeviceCount(); ++id)
@@ -171,7 +68,7 @@ class JackTransport : public testing::Test {
                          << " already runs (give this run a SONVARA_TEST_JACK_TAG of its own)";
     }
     // The JACK port of a receiver, as the program would list it now.
-    int ListedId(SystemMidiPlatform &platform, const Receiver &receiver) {
+    int ListedId(SystemMidiPlatform &platform, const JackMidiReceiver &receiver) {
         const int id = IdOf(platform, receiver.PortName());
         if (id < 0) {
             std::string listed;
@@ -188,7 +85,7 @@ class JackTransport : public testing::Test {
 std::unique_ptr<JackServer> JackTransport::server_;
 
 TEST_F(JackTransport, TheExactBytesArrive) {
-    Receiver receiver("sonvara-probe");
+    JackMidiReceiver receiver("sonvara-probe");
     BackgroundWork work;
     SystemMidiPlatform platform(work);
     platform.ScanNow();
@@ -205,7 +102,7 @@ TEST_F(JackTransport, TheExactBytesArrive) {
 }
 
 TEST_F(JackTransport, ClosingEndsTheSoundingNoteAndEveryChannel) {
-    Receiver receiver("sonvara-probe");
+    JackMidiReceiver receiver("sonvara-probe");
     BackgroundWork work;
     SystemMidiPlatform platform(work);
     platform.ScanNow();
@@ -224,7 +121,7 @@ TEST_F(JackTransport, ClosingEndsTheSoundingNoteAndEveryChannel) {
 }
 
 TEST_F(JackTransport, MalformedMessagesNeverReachTheWire) {
-    Receiver receiver("sonvara-probe");
+    JackMidiReceiver receiver("sonvara-probe");
     BackgroundWork work;
     SystemMidiPlatform platform(work);
     platform.ScanNow();
@@ -244,8 +141,8 @@ TEST_F(JackTransport, MalformedMessagesNeverReachTheWire) {
 }
 
 TEST_F(JackTransport, PortsAreFoundByNameWhenOthersComeAndGo) {
-    auto first = std::make_unique<Receiver>("sonvara-first");
-    Receiver second("sonvara-second");
+    auto first = std::make_unique<JackMidiReceiver>("sonvara-first");
+    JackMidiReceiver second("sonvara-second");
     BackgroundWork work;
     SystemMidiPlatform platform(work);
     platform.ScanNow();
@@ -329,7 +226,7 @@ class SysExPause : public JackTransport, public testing::WithParamInterface<Paus
 // JACK passes messages on at cycle boundaries (here every 1024 frames, 21.3 ms):
 // a pause kept only by the sending thread arrives as two or three cycles.
 TEST_P(SysExPause, HoldsAtTheReceivingPort) {
-    Receiver receiver("sonvara-probe");
+    JackMidiReceiver receiver("sonvara-probe");
     BackgroundWork work;
     SystemMidiPlatform platform(work);
     platform.ScanNow();
@@ -368,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(Pauses, SysExPause,
                          [](const auto &info) { return info.param.name; });
 
 TEST_F(JackTransport, TwoSysExMessagesInARowEachGetTheirPause) {
-    Receiver receiver("sonvara-probe");
+    JackMidiReceiver receiver("sonvara-probe");
     BackgroundWork work;
     SystemMidiPlatform platform(work);
     platform.ScanNow();
@@ -399,7 +296,7 @@ TEST_F(JackTransport, TwoSysExMessagesInARowEachGetTheirPause) {
 // One cycle's buffer holds a few thousand short messages; what does not fit
 // waits for the next cycle instead of being lost.
 TEST_F(JackTransport, ABurstLargerThanACycleArrivesWholeAndInOrder) {
-    Receiver receiver("sonvara-probe");
+    JackMidiReceiver receiver("sonvara-probe");
     BackgroundWork work;
     SystemMidiPlatform platform(work);
     platform.ScanNow();
@@ -453,7 +350,7 @@ class ConnectionLog {
 // server and the receiver are.
 TEST_F(JackTransport, APortFindsItsReceiverAgainWhenTheServerRestarts) {
     BackgroundWork work;
-    auto receiver = std::make_unique<Receiver>("sonvara-probe");
+    auto receiver = std::make_unique<JackMidiReceiver>("sonvara-probe");
     SystemMidiPlatform platform(work);
     platform.ScanNow();
     CMidiOutDevice device{platform};
@@ -472,7 +369,7 @@ TEST_F(JackTransport, APortFindsItsReceiverAgainWhenTheServerRestarts) {
     }
     server_ = std::make_unique<JackServer>();
     ASSERT_TRUE(server_->Running());
-    receiver = std::make_unique<Receiver>("sonvara-probe");
+    receiver = std::make_unique<JackMidiReceiver>("sonvara-probe");
     ASSERT_TRUE(log.WaitFor(2)) << "the port did not come back";
     device.NoteOn(0, 62, 100);
     EXPECT_EQ(receiver->Receive(1), Texts{"90 3E 64"});

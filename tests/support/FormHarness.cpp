@@ -57,8 +57,9 @@ TForm1 &FormHarness::Start() {
     };
     services.openDocument = [this](const QString &path, const QString &) { openedDocuments.append(path); };
     services.showAbout = [this](QWidget *) { ++aboutShown; };
-    form = installed ? std::make_unique<TForm1>(platform, *installed, services)
-                     : std::make_unique<TForm1>(platform, AppDir(), services);
+    MidiPlatform &used = platformInUse ? *platformInUse : platform;
+    form = installed ? std::make_unique<TForm1>(used, *installed, services)
+                     : std::make_unique<TForm1>(used, AppDir(), services);
     FinishStart();
     return *form;
 }

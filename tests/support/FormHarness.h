@@ -57,6 +57,9 @@ struct FormHarness {
     // runs from `folder` alone.
     std::optional<ProgramFolders> installed;
     RecordingMidiPlatform platform;
+    // Set to run the window on another platform (the machine's own) instead
+    // of the recorder.
+    MidiPlatform *platformInUse = nullptr;
     std::unique_ptr<TForm1> form;
     QStringList errors;   // stop-icon boxes
     QStringList messages; // plain message boxes

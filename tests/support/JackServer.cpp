@@ -133,3 +133,13 @@ void JackServer::Stop() {
     pid_ = -1;
     running_ = false;
 }
+
+void JackServer::Pause() {
+    if (pid_ > 0)
+        kill(pid_, SIGSTOP);
+}
+
+void JackServer::Resume() {
+    if (pid_ > 0)
+        kill(pid_, SIGCONT);
+}

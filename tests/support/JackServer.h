@@ -24,6 +24,10 @@ class JackServer {
 
     // Ends jackd at once, as a crash would, leaving its registry slot behind.
     void Kill();
+    // Stops jackd where it is (SIGSTOP), as a debugger or a frozen machine
+    // would, and lets it go on again; its clients wait meanwhile.
+    void Pause();
+    void Resume();
     ~JackServer();
     JackServer(const JackServer &) = delete;
     JackServer &operator=(const JackServer &) = delete;
