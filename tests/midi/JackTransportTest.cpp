@@ -7,6 +7,7 @@
 #include "tests/support/RecordingMidiPlatform.h"
 #include "midi/SystemMessages.h"
 #include "midi/system/SystemMidiPlatform.h"
+#include "synth/BuiltinSynth.h"
 
 #include <gtest/gtest.h>
 #include <jack/jack.h>
@@ -245,34 +246,19 @@ TEST_F(JackTransport, PortsAreFoundByNameWhenOthersComeAndGo) {
     EXPECT_EQ(platform.Open(firstId), nullptr);
 }
 
-bool CameUp(MidiPort &port) {
-    std::promise<bool> settled;
-    port.WhenSettled([&settled](bool opened) { settled.set_value(opened); });
-    return settled.get_future().get();
-}
-
-// Without a sound server or card, as on CI, JACK is the audio output that the
-// built-in synthesizer finds. A key played on it is heard on its output
-// ports. (How soon is measured by bench/synth_bench.)
-// The built-in synthesizer plays on a desktop's sound server first, and on
-// JACK only where none runs.
-bool SoundServerRuns() {
-    if (std::getenv("PULSE_SERVER"))
-        return true;
-    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-    return runtime && access((std::string(runtime) + "/pulse/native").c_str(), F_OK) == 0;
-}
-
+// The built-in synthesizer asked to play on JACK, as it does where no sound
+// server runs: a key played on it is heard on its output ports. (How soon is
+// measured by bench/synth_bench.)
 TEST_F(JackTransport, TheBuiltinSynthPlaysAKeyOnItsOutputPorts) {
-    if (SoundServerRuns())
-        GTEST_SKIP() << "a PulseAudio server runs here: the built-in synthesizer plays there";
     JackListener listener("sonvara-ears");
     ASSERT_TRUE(listener.Running());
-    SystemMidiPlatform platform;
-    auto synth = platform.Open(kDefaultDevice);
-    ASSERT_NE(synth, nullptr);
-    synth->SendLong(sysex::kGsReset); // held back until the soundfont is in
-    ASSERT_TRUE(CameUp(*synth));
+    SynthOptions options;
+    options.audioDrivers = {"jack"};
+    PortProblem problem = PortProblem::None;
+    auto synth = BuiltinSynth::StartPlaying(options, &problem);
+    ASSERT_NE(synth, nullptr) << "problem " << static_cast<int>(problem);
+    EXPECT_EQ(synth->AudioDriver(), "jack");
+    synth->SendLong(sysex::kGsReset);
     ASSERT_EQ(listener.Listen("Sonvara synth"), 2);
 
     // Until a key is played, nothing is heard.
