@@ -50,8 +50,10 @@ class BuiltinSynth final : public MidiPort {
     void SendLong(std::span<const std::uint8_t> sysex) override;
     void Reset() override;
     // False once the audio output has played nothing for about a second (its
-    // sound server died or stopped); an offline synth is always alive. Asked
-    // from one thread, the same that calls Recover.
+    // sound server died or stopped), or when Recover found none that starts.
+    // An offline synth, and one on SDL2, whose output cannot count its
+    // periods, are always alive. Asked from one thread, the same that calls
+    // Recover; a fresh output has two seconds' grace.
     bool Alive() override;
     // Starts the audio output anew, on the same outputs that starting tried;
     // true when one started and plays.
