@@ -8,6 +8,8 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
+#include <malloc.h>
+
 #include <array>
 #include <iostream>
 
@@ -28,14 +30,45 @@ const std::atomic<bool> kNeverCancelled{false};
 struct AudioDriverChoice {
     const char *name;
     bool needsSdl;
-    int periodSize;
+    // FluidSynth's SDL2 output cannot call us back each period.
+    bool callsBack;
+    int periodSize; // 0: FluidSynth's default
     int periods;
 };
-// Tried in this order; the first that starts plays.
-constexpr std::array<AudioDriverChoice, 4> kAudioDrivers{{{"pulseaudio", false, 512, 2},
-                                                          {"alsa", false, 128, 4},
-                                                          {"jack", false, 64, 2},
-                                                          {"sdl2", true, 512, 2}}};
+// Tried in this order unless the options name others; the first that starts plays.
+constexpr std::array<AudioDriverChoice, 4> kAudioDrivers{{{"pulseaudio", false, true, 512, 2},
+                                                          {"alsa", false, true, 128, 4},
+                                                          {"jack", false, true, 64, 2},
+                                                          {"sdl2", true, false, 512, 2}}};
+
+std::vector<std::string> AudioDriversToTry(const std::vector<std::string> &chosen) {
+    if (!chosen.empty())
+        return chosen;
+    std::vector<std::string> names;
+    for (const auto &choice : kAudioDrivers)
+        names.emplace_back(choice.name);
+    return names;
+}
+
+// An output of FluidSynth's that the table does not know plays with
+// FluidSynth's own buffer settings.
+AudioDriverChoice ChoiceNamed(const std::string &name) {
+    for (const auto &choice : kAudioDrivers)
+        if (name == choice.name)
+            return choice;
+    return {name.c_str(), false, true, 0, 0};
+}
+
+void SetPeriods(fluid_settings_t *settings, const AudioDriverChoice &choice) {
+    int size = choice.periodSize;
+    int periods = choice.periods;
+    if (size == 0)
+        fluid_settings_getint_default(settings, "audio.period-size", &size);
+    if (periods == 0)
+        fluid_settings_getint_default(settings, "audio.periods", &periods);
+    fluid_settings_setint(settings, "audio.period-size", size);
+    fluid_settings_setint(settings, "audio.periods", periods);
+}
 } // namespace
 
 // FluidSynth's SDL2 output needs the application to bring up SDL's audio
@@ -55,25 +88,53 @@ class AudioSubsystem {
     AudioSubsystem() = default;
 };
 
-std::unique_ptr<BuiltinSynth> BuiltinSynth::StartPlaying(const SynthOptions &options) {
+std::unique_ptr<BuiltinSynth> BuiltinSynth::StartPlaying(const SynthOptions &options,
+                                                         PortProblem *problem) {
     KeepJackServerFromStarting();
-    QuietProbing quiet;
-    std::unique_ptr<BuiltinSynth> synth(new BuiltinSynth);
-    if (!synth->Configure(kSampleRate) || !synth->LoadSoundFonts(options) || !synth->StartAudio())
-        return nullptr;
+    PortProblem why = PortProblem::None;
+    std::unique_ptr<BuiltinSynth> synth = StartLoaded(kSampleRate, options, why);
+    if (synth) {
+        synth->audioDrivers_ = AudioDriversToTry(options.audioDrivers);
+        if (!synth->StartAudio()) {
+            synth.reset();
+            why = PortProblem::NoAudioOutput;
+        }
+    }
+    if (problem)
+        *problem = why;
     return synth;
 }
 
 std::unique_ptr<BuiltinSynth> BuiltinSynth::StartOffline(double sampleRate,
                                                          const SynthOptions &options) {
-    QuietProbing quiet;
+    PortProblem ignored = PortProblem::None;
+    return StartLoaded(sampleRate, options, ignored);
+}
+
+std::unique_ptr<BuiltinSynth>
+BuiltinSynth::StartLoaded(double sampleRate, const SynthOptions &options, PortProblem &problem) {
     std::unique_ptr<BuiltinSynth> synth(new BuiltinSynth);
-    if (!synth->Configure(sampleRate) || !synth->LoadSoundFonts(options))
+    if (!synth->Configure(sampleRate)) {
+        problem = PortProblem::CannotOpen;
         return nullptr;
+    }
+    if (!synth->LoadSoundFonts(options)) {
+        const bool cancelled = options.cancelled && options.cancelled->load();
+        problem = cancelled ? PortProblem::None : PortProblem::NoSoundFont;
+        return nullptr;
+    }
     return synth;
 }
 
-BuiltinSynth::~BuiltinSynth() = default;
+BuiltinSynth::~BuiltinSynth() {
+    StopAudio();
+    partLayer_.reset();
+    synth_.reset(); // unloads the soundfonts
+    settings_.reset();
+    // A soundfont's samples were allocated in many pieces, and malloc keeps
+    // what they leave free for this process; give it back to the system.
+    malloc_trim(0);
+}
 
 bool BuiltinSynth::Configure(double sampleRate) {
     settings_.reset(new_fluid_settings());
@@ -108,7 +169,7 @@ bool BuiltinSynth::LoadChosenSoundFonts(const SynthOptions &options) {
     const std::atomic<bool> &cancelled = options.cancelled ? *options.cancelled : kNeverCancelled;
     if (!options.soundFont.empty() && LoadUserSoundFont(options.soundFont, cancelled))
         return true;
-    return !cancelled && LoadDefaultSoundFonts(cancelled);
+    return !cancelled && LoadDefaultSoundFonts(options.baseSoundFonts, cancelled);
 }
 
 bool BuiltinSynth::LoadUserSoundFont(const std::string &path, const std::atomic<bool> &cancelled) {
@@ -124,8 +185,9 @@ bool BuiltinSynth::LoadUserSoundFont(const std::string &path, const std::atomic<
     return false;
 }
 
-bool BuiltinSynth::LoadDefaultSoundFonts(const std::atomic<bool> &cancelled) {
-    for (const std::string &base : soundfonts::kBases) {
+bool BuiltinSynth::LoadDefaultSoundFonts(const std::vector<std::string> &bases,
+                                         const std::atomic<bool> &cancelled) {
+    for (const std::string &base : bases) {
         if (!Load(base, cancelled))
             continue;
         Load(soundfonts::kGsSupplement, cancelled);
@@ -135,9 +197,10 @@ bool BuiltinSynth::LoadDefaultSoundFonts(const std::atomic<bool> &cancelled) {
 }
 
 // Each soundfont loaded lies over the ones before: FluidSynth looks for a
-// preset in the last one first.
+// preset in the last one first. Nothing is opened before FileProblem has
+// seen a regular file: a FIFO or a device would keep the load waiting.
 bool BuiltinSynth::Load(const std::string &path, const std::atomic<bool> &cancelled) {
-    if (cancelled || !fluid_is_soundfont(path.c_str()))
+    if (cancelled || !soundfonts::FileProblem(path).empty())
         return false;
     if (soundfonts::LoadCancellable(synth_.get(), path, cancelled) == FLUID_FAILED)
         return false;
@@ -147,28 +210,74 @@ bool BuiltinSynth::Load(const std::string &path, const std::atomic<bool> &cancel
     return true;
 }
 
+bool BuiltinSynth::Alive() {
+    if (!PlaysOnAudioOutput())
+        return true;
+    if (!driver_)
+        return false;
+    return !outputCallsBack_ || heartbeat_.Alive();
+}
+
+bool BuiltinSynth::Recover() {
+    if (!PlaysOnAudioOutput())
+        return true;
+    StopAudio();
+    if (!StartAudio())
+        return false;
+    return !outputCallsBack_ || heartbeat_.WaitForFirstPeriod(AudioHeartbeat::kStartGrace);
+}
+
+// Probing outputs that are not there fails as a matter of course, and the
+// libraries say so on the terminal: only here are they kept quiet.
 bool BuiltinSynth::StartAudio() {
+    QuietProbing quiet;
     fluid_settings_t *settings = settings_.get();
     // Under JACK nothing is heard until the output is connected to the
     // speakers, and no one else will connect it.
     fluid_settings_setint(settings, "audio.jack.autoconnect", 1);
     fluid_settings_setstr(settings, "audio.jack.id", kJackClientName);
-    for (const auto &choice : kAudioDrivers) {
-        std::unique_ptr<AudioSubsystem> subsystem;
-        if (choice.needsSdl && !(subsystem = AudioSubsystem::StartSdl()))
-            continue;
-        if (fluid_settings_setstr(settings, "audio.driver", choice.name) != FLUID_OK)
-            continue;
-        fluid_settings_setint(settings, "audio.period-size", choice.periodSize);
-        fluid_settings_setint(settings, "audio.periods", choice.periods);
-        driver_.reset(new_fluid_audio_driver(settings, synth_.get()));
-        if (driver_) {
-            audioSubsystem_ = std::move(subsystem);
-            audioDriver_ = choice.name;
+    for (const std::string &name : audioDrivers_)
+        if (StartAudioOn(name))
             return true;
-        }
-    }
     return false;
+}
+
+bool BuiltinSynth::StartAudioOn(const std::string &name) {
+    const AudioDriverChoice choice = ChoiceNamed(name);
+    std::unique_ptr<AudioSubsystem> subsystem;
+    if (choice.needsSdl && !(subsystem = AudioSubsystem::StartSdl()))
+        return false;
+    fluid_settings_t *settings = settings_.get();
+    if (fluid_settings_setstr(settings, "audio.driver", name.c_str()) != FLUID_OK)
+        return false;
+    SetPeriods(settings, choice);
+    heartbeat_.Restart();
+    driver_.reset(choice.callsBack ? new_fluid_audio_driver2(settings, PlayPeriod, this)
+                                   : new_fluid_audio_driver(settings, synth_.get()));
+    if (!driver_)
+        return false;
+    outputCallsBack_ = choice.callsBack;
+    audioSubsystem_ = std::move(subsystem);
+    audioDriver_ = name;
+    return true;
+}
+
+// Deleting the output of a server that died has the libraries complain.
+void BuiltinSynth::StopAudio() {
+    QuietProbing quiet;
+    driver_.reset();
+    audioSubsystem_.reset();
+}
+
+// On the output's realtime thread. The output hands over one buffer a
+// channel, left then right, `frames` long; whatever is in them is replaced.
+int BuiltinSynth::PlayPeriod(void *self, int frames, int, float *[], int outputCount,
+                             float *outputs[]) {
+    auto &synth = *static_cast<BuiltinSynth *>(self);
+    if (outputCount >= 2)
+        fluid_synth_write_float(synth.synth_.get(), frames, outputs[0], 0, 1, outputs[1], 0, 1);
+    synth.heartbeat_.Beat();
+    return FLUID_OK;
 }
 
 void BuiltinSynth::SendShort(std::uint32_t message) {
@@ -234,7 +343,7 @@ void BuiltinSynth::Reset() {
 }
 
 std::vector<float> BuiltinSynth::Render(int frames) {
-    if (driver_ || frames <= 0)
+    if (PlaysOnAudioOutput() || frames <= 0)
         return {};
     std::vector<float> samples(static_cast<std::size_t>(frames) * 2);
     fluid_synth_write_float(synth_.get(), frames, samples.data(), 0, 2, samples.data(), 1, 2);

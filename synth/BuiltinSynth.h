@@ -3,7 +3,9 @@
 // the default device sounds without any MIDI hardware. It understands the GS
 // Reset, GS bank selection and the GS part parameters (GsPartLayer).
 
+#include "synth/AudioHeartbeat.h"
 #include "synth/GsPartLayer.h"
+#include "synth/SoundFontFiles.h"
 #include "midi/MidiPlatform.h"
 
 #include <fluidsynth.h>
@@ -21,6 +23,11 @@ struct SynthOptions {
     std::string soundFont;
     // Starting gives up, and fails, soon after this turns true.
     const std::atomic<bool> *cancelled = nullptr;
+    // The audio outputs to try, in this order, by FluidSynth's names; empty
+    // for the usual order: pulseaudio, alsa, jack, sdl2.
+    std::vector<std::string> audioDrivers{};
+    // The General MIDI soundfonts to fall back on, best first.
+    std::vector<std::string> baseSoundFonts = soundfonts::kBases;
 };
 
 class BuiltinSynth final : public MidiPort {
@@ -28,10 +35,12 @@ class BuiltinSynth final : public MidiPort {
     static constexpr double kSampleRate = 44100.0;
 
     // Plays on the first audio output that starts (PulseAudio or PipeWire's
-    // pulse service, ALSA, JACK, SDL2). Null when no soundfont loads or no
-    // audio output starts. Loading a large soundfont takes a while: call it
-    // off the user-interface thread.
-    static std::unique_ptr<BuiltinSynth> StartPlaying(const SynthOptions &options = {});
+    // pulse service, ALSA, JACK, SDL2, or those that the options name). Null
+    // when no soundfont loads (problem: NoSoundFont), no audio output starts
+    // (NoAudioOutput) or the start was called off (None). Loading a large
+    // soundfont takes a while: call it off the user-interface thread.
+    static std::unique_ptr<BuiltinSynth> StartPlaying(const SynthOptions &options = {},
+                                                      PortProblem *problem = nullptr);
     // Without any audio output: sound is only what Render() pulls out.
     static std::unique_ptr<BuiltinSynth> StartOffline(double sampleRate = kSampleRate,
                                                       const SynthOptions &options = {});
@@ -40,13 +49,22 @@ class BuiltinSynth final : public MidiPort {
     void SendShort(std::uint32_t message) override;
     void SendLong(std::span<const std::uint8_t> sysex) override;
     void Reset() override;
+    // False once the audio output has played nothing for about a second (its
+    // sound server died or stopped), or when Recover found none that starts.
+    // An offline synth, and one on SDL2, whose output cannot count its
+    // periods, are always alive. Asked from one thread, the same that calls
+    // Recover; a fresh output has two seconds' grace.
+    bool Alive() override;
+    // Starts the audio output anew, on the same outputs that starting tried;
+    // true when one started and plays.
+    bool Recover() override;
 
     // A complete F0..F7 message; true when the synthesizer acted on it.
     bool HandleSysEx(std::span<const std::uint8_t> sysex);
     // The next frames as interleaved stereo samples; empty when the synth
     // plays on an audio output, which pulls the frames itself.
     std::vector<float> Render(int frames);
-    // The audio.driver it plays on; empty when offline.
+    // The audio.driver it plays on; empty when offline. Recover may change it.
     const std::string &AudioDriver() const { return audioDriver_; }
     // The soundfont that plays; a supplement may lie over it.
     const std::string &SoundFont() const { return soundFont_; }
@@ -66,22 +84,36 @@ class BuiltinSynth final : public MidiPort {
     };
 
     BuiltinSynth() = default;
+    static std::unique_ptr<BuiltinSynth> StartLoaded(double sampleRate, const SynthOptions &options,
+                                                     PortProblem &problem);
     bool Configure(double sampleRate);
     bool LoadSoundFonts(const SynthOptions &options);
     bool LoadChosenSoundFonts(const SynthOptions &options);
     bool LoadUserSoundFont(const std::string &path, const std::atomic<bool> &cancelled);
-    bool LoadDefaultSoundFonts(const std::atomic<bool> &cancelled);
+    bool LoadDefaultSoundFonts(const std::vector<std::string> &bases,
+                               const std::atomic<bool> &cancelled);
     bool Load(const std::string &path, const std::atomic<bool> &cancelled);
+    bool PlaysOnAudioOutput() const { return !audioDrivers_.empty(); }
     bool StartAudio();
+    bool StartAudioOn(const std::string &name);
+    void StopAudio();
+    // The audio output's callback: renders one period and counts it.
+    static int PlayPeriod(void *self, int frames, int effectCount, float *effects[],
+                          int outputCount, float *outputs[]);
     void SendChannelMessage(int kind, int channel, int data1, int data2);
 
-    // Declared so that they are destroyed driver first, then the synth, then
-    // the settings that both were made from.
+    // Destroyed by the destructor, driver first, then the synth, then the
+    // settings that both were made from.
     std::unique_ptr<fluid_settings_t, SettingsDeleter> settings_;
     std::unique_ptr<fluid_synth_t, SynthDeleter> synth_;
     std::unique_ptr<GsPartLayer> partLayer_;
     std::unique_ptr<AudioSubsystem> audioSubsystem_;
     std::unique_ptr<fluid_audio_driver_t, DriverDeleter> driver_;
+    AudioHeartbeat heartbeat_;
+    // False on an output that cannot call us back each period (SDL2).
+    bool outputCallsBack_ = false;
+    // The outputs to try, in order; empty when offline.
+    std::vector<std::string> audioDrivers_;
     std::string audioDriver_;
     std::string soundFont_;
     std::vector<std::string> soundFontLayers_;

@@ -91,12 +91,17 @@ int LoadCancellable(fluid_synth_t *synth, const std::string &path,
     return id;
 }
 
+// Only a regular file is opened: opening a FIFO waits for a writer, and a
+// device may do anything. stat() tells without opening.
 std::string FileProblem(const std::string &path) {
     std::error_code error;
-    if (!std::filesystem::exists(path, error))
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status))
         return "no such file";
-    if (std::filesystem::is_directory(path, error))
+    if (std::filesystem::is_directory(status))
         return "it is a folder";
+    if (!std::filesystem::is_regular_file(status))
+        return "it is not a regular file";
     if (std::FILE *file = std::fopen(path.c_str(), "rb"))
         std::fclose(file);
     else

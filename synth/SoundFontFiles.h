@@ -27,6 +27,7 @@ int LoadCancellable(fluid_synth_t *synth, const std::string &path,
                     const std::atomic<bool> &cancelled);
 
 // Why a soundfont file cannot be used, in a few words; empty when it looks
-// like one (it may still turn out damaged when loaded).
+// like one (it may still turn out damaged when loaded). Opens nothing but a
+// regular file: a FIFO, a device or a socket is refused at once.
 std::string FileProblem(const std::string &path);
 } // namespace soundfonts

@@ -135,10 +135,7 @@ BackgroundPort::Opener SystemMidiPlatform::SynthOpener() const {
         SynthOptions options;
         options.soundFont = soundFont;
         options.cancelled = &cancelled;
-        (void)drivers; // PENDING-SYNTH-MERGE
-        auto synth = BuiltinSynth::StartPlaying(options);
-        if (!synth)
-            problem = PortProblem::NoAudioOutput;
-        return synth;
+        options.audioDrivers = drivers;
+        return BuiltinSynth::StartPlaying(options, &problem);
     };
 }

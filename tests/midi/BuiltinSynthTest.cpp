@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -133,4 +134,49 @@ INSTANTIATE_TEST_SUITE_P(
         SysExCase{"StatusByteInside", {0xF0, 0x41, 0x10, 0x42, 0x90, 0xF7}, false},
         SysExCase{"NoBody", {0xF0, 0xF7}, false}, SysExCase{"Nothing", {}, false}),
     [](const auto &info) { return info.param.name; });
+
+// Without an audio output there is nothing to lose and nothing to win back.
+TEST_F(OfflineSynth, IsAlwaysAliveAndRecoveredAtOnce) {
+    EXPECT_TRUE(synth->Alive());
+    EXPECT_TRUE(synth->Recover());
+    EXPECT_TRUE(synth->Alive());
+}
+
+// Starting to play says why it did not: the window names the cause.
+class StartProblem : public testing::Test {
+  protected:
+    static constexpr const char *kSmallBase = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    void SetUp() override {
+        if (!std::filesystem::exists(kSmallBase))
+            GTEST_SKIP() << "timgm6mb-soundfont is not installed";
+        options.baseSoundFonts = {kSmallBase};
+    }
+
+    SynthOptions options;
+    PortProblem problem = PortProblem::InternalError;
+};
+
+TEST_F(StartProblem, NoAudioOutputThatStarts) {
+    options.audioDrivers = {"no-such-driver"};
+    EXPECT_EQ(BuiltinSynth::StartPlaying(options, &problem), nullptr);
+    EXPECT_EQ(problem, PortProblem::NoAudioOutput);
+}
+
+TEST_F(StartProblem, NoSoundFontThatLoads) {
+    options.soundFont = "/nonexistent/user.sf2";
+    options.baseSoundFonts = {"/nonexistent/base.sf2", "/dev/null"};
+    options.audioDrivers = {"no-such-driver"};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(BuiltinSynth::StartPlaying(options, &problem), nullptr);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(problem, PortProblem::NoSoundFont);
+}
+
+TEST_F(StartProblem, NoneWhenCalledOff) {
+    const std::atomic<bool> cancelled{true};
+    options.cancelled = &cancelled;
+    options.audioDrivers = {"no-such-driver"};
+    EXPECT_EQ(BuiltinSynth::StartPlaying(options, &problem), nullptr);
+    EXPECT_EQ(problem, PortProblem::None);
+}
 } // namespace

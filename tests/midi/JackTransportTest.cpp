@@ -9,6 +9,7 @@
 #include "midi/SystemMessages.h"
 #include "midi/ports/BackgroundWork.h"
 #include "midi/system/SystemMidiPlatform.h"
+#include "synth/BuiltinSynth.h"
 
 #include <gtest/gtest.h>
 #include <jack/jack.h>
@@ -166,30 +167,19 @@ TEST_F(JackTransport, PortsAreFoundByNameWhenOthersComeAndGo) {
     EXPECT_EQ(platform.Open(firstId), nullptr);
 }
 
-// Without a sound server or card, as on CI, JACK is the audio output that the
-// built-in synthesizer finds. A key played on it is heard on its output
-// ports. (How soon is measured by bench/synth_bench.)
-// The built-in synthesizer plays on a desktop's sound server first, and on
-// JACK only where none runs.
-bool SoundServerRuns() {
-    if (std::getenv("PULSE_SERVER"))
-        return true;
-    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-    return runtime && access((std::string(runtime) + "/pulse/native").c_str(), F_OK) == 0;
-}
-
+// The built-in synthesizer asked to play on JACK, as it does where no sound
+// server runs: a key played on it is heard on its output ports. (How soon is
+// measured by bench/synth_bench.)
 TEST_F(JackTransport, TheBuiltinSynthPlaysAKeyOnItsOutputPorts) {
-    if (SoundServerRuns())
-        GTEST_SKIP() << "a PulseAudio server runs here: the built-in synthesizer plays there";
     JackListener listener("sonvara-ears");
     ASSERT_TRUE(listener.Running());
     BackgroundWork work;
     SystemMidiPlatform platform(work);
-    platform.ScanNow();
+    platform.UseAudioDrivers({"jack"});
     auto synth = platform.Open(kDefaultDevice);
     ASSERT_NE(synth, nullptr);
     synth->SendLong(sysex::kGsReset); // held back until the soundfont is in
-    ASSERT_TRUE(CameUp(*synth));
+    ASSERT_TRUE(CameUp(*synth)) << "problem " << static_cast<int>(synth->Problem());
     ASSERT_EQ(listener.Listen("Sonvara synth"), 2);
 
     // Until a key is played, nothing is heard.

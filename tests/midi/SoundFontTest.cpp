@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -54,6 +58,8 @@ struct BadFile {
     std::string name;
     std::function<std::string(UserSoundFont &)> make;
     std::string reason;
+    // FluidSynth reads the file, and says what it found wrong before we do.
+    bool read = false;
 };
 
 std::ostream &operator<<(std::ostream &out, const BadFile &c) {
@@ -70,8 +76,13 @@ TEST_P(BadUserSoundFont, SaysWhyOnStderrAndPlaysTheDefault) {
 
     ASSERT_NE(synth, nullptr);
     EXPECT_EQ(synth->SoundFont(), DefaultBase());
-    EXPECT_EQ(printed, "sonvara: cannot play the soundfont \"" + path + "\": " + GetParam().reason +
-                           "; playing the default soundfont instead.\n");
+    const std::string why = "sonvara: cannot play the soundfont \"" + path +
+                            "\": " + GetParam().reason +
+                            "; playing the default soundfont instead.\n";
+    if (GetParam().read)
+        EXPECT_TRUE(printed.ends_with(why)) << printed;
+    else
+        EXPECT_EQ(printed, why);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -80,11 +91,38 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"Missing", [](UserSoundFont &t) { return (t.folder / "none.sf2").string(); },
                 "no such file"},
         BadFile{"Folder", [](UserSoundFont &t) { return t.folder.string(); }, "it is a folder"},
+        BadFile{"Device", [](UserSoundFont &) { return std::string("/dev/zero"); },
+                "it is not a regular file"},
         BadFile{"Text", [](UserSoundFont &t) { return t.Write("notes.sf2", "not a soundfont\n"); },
-                "not a SoundFont 2 or 3 file"},
+                "not a SoundFont 2 or 3 file", true},
         BadFile{"Cut", [](UserSoundFont &t) { return t.HeadOfTimGm(64 * 1024); },
-                "it is damaged or not a complete soundfont"}),
+                "it is damaged or not a complete soundfont", true}),
     [](const auto &info) { return info.param.name; });
+
+// Opening a FIFO waits until something writes to it: the start would hang.
+// Should it open the FIFO after all, the test opens it for writing and closes
+// it again, which ends the wait, and fails instead of hanging.
+TEST_F(UserSoundFont, AFifoIsRefusedWithoutOpeningIt) {
+    const std::string fifo = (folder / "pipe.sf2").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    testing::internal::CaptureStderr();
+    auto start = std::async(std::launch::async, [&fifo] {
+        return BuiltinSynth::StartOffline(BuiltinSynth::kSampleRate, {fifo});
+    });
+    const bool prompt = start.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    // Each open of the FIFO for reading waits for a writer: let each one go on.
+    while (start.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+        close(open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+    const auto synth = start.get();
+    const std::string printed = testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(prompt) << "the start waited on the FIFO";
+    ASSERT_NE(synth, nullptr);
+    EXPECT_EQ(synth->SoundFont(), DefaultBase());
+    EXPECT_EQ(printed,
+              "sonvara: cannot play the soundfont \"" + fifo +
+                  "\": it is not a regular file; playing the default soundfont instead.\n");
+}
 
 TEST_F(UserSoundFont, AGoodFilePlaysAloneAndQuietly) {
     testing::internal::CaptureStderr();
