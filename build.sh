@@ -32,12 +32,18 @@ install_missing() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# The whole suite again with AddressSanitizer and UBSan, then each fuzz target
-# for a short while (where clang is installed), each build in its own folder.
+# The whole suite again with AddressSanitizer and UBSan, and once more with
+# ThreadSanitizer, then each fuzz target for a short while (where clang is
+# installed), each build in its own folder.
 test_hardened() {
-  cmake -S "$here" -B "$build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONVARA_SANITIZE=ON
+  cmake -S "$here" -B "$build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONVARA_SANITIZE=address
   cmake --build "$build-asan" -j "$(nproc)"
   (cd "$build-asan" && ctest --output-on-failure -j "$(nproc)")
+  # No benchmark runs in it, so none is built.
+  cmake -S "$here" -B "$build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONVARA_SANITIZE=thread \
+    -DSONVARA_BUILD_BENCHMARKS=OFF
+  cmake --build "$build-tsan" -j "$(nproc)"
+  (cd "$build-tsan" && ctest --output-on-failure -j "$(nproc)")
   command -v clang++ >/dev/null || return 0
   cmake -S "$here" -B "$build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DSONVARA_FUZZ=ON
