@@ -127,6 +127,7 @@ Latency KeyToSound(int repeat) {
         return result;
     BackgroundWork work;
     SystemMidiPlatform platform(work);
+    platform.UseAudioDrivers({"jack"}); // a desktop's sound server would take it otherwise
     const auto start = Clock::now();
     auto synth = platform.Open(kDefaultDevice);
     if (!synth || !CameUp(*synth) || listener.Listen("Sonvara synth") != 2)
