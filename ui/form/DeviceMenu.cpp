@@ -8,6 +8,8 @@
 #include <QActionGroup>
 #include <QMenu>
 
+#include <mutex>
+
 namespace {
 const QString kCannotOpen = QStringLiteral("オープンできません");
 const QString kConnectionLost =
@@ -25,21 +27,48 @@ QString CauseOf(PortProblem problem) {
     }
 }
 
-// What a port learns on its own thread is taken in the window's turn.
-template <typename Work> void InWindowTurn(QObject *window, Work work) {
-    QMetaObject::invokeMethod(window, std::move(work), Qt::QueuedConnection);
-}
 } // namespace
+
+struct DeviceMenu::Relay {
+    std::mutex mutex;
+    DeviceMenu *menu; // null once the menu is gone
+    QObject *window;
+};
 
 DeviceMenu::DeviceMenu(DeviceMenuWidgets widgets, CMidiOutDevice &device, HandlerRunner &handlers,
                        QObject *window, DeviceMenuServices services)
     : w_(widgets), device_(device), handlers_(handlers), window_(window),
-      services_(std::move(services)) {
+      services_(std::move(services)), relay_(std::make_shared<Relay>()) {
+    relay_->menu = this;
+    relay_->window = window;
     QObject::connect(w_.menu, &QMenu::aboutToShow, window_, [this] { ScanForPorts(); });
 }
 
+DeviceMenu::~DeviceMenu() {
+    std::lock_guard lock(relay_->mutex);
+    relay_->menu = nullptr;
+}
+
+// Called on the thread that learnt something. The window is asked to run the
+// work in its turn while the menu is known to be there (the menu goes before
+// the window does), and the work checks again when its turn comes.
+std::function<void(std::function<void(DeviceMenu &)>)> DeviceMenu::InWindowTurn() const {
+    return [relay = relay_](std::function<void(DeviceMenu &)> work) {
+        std::lock_guard lock(relay->mutex);
+        if (!relay->menu)
+            return;
+        QMetaObject::invokeMethod(
+            relay->window,
+            [relay, work = std::move(work)] {
+                if (relay->menu)
+                    work(*relay->menu);
+            },
+            Qt::QueuedConnection);
+    };
+}
+
 void DeviceMenu::ScanForPorts() {
-    device_.ScanDevices([this] { InWindowTurn(window_, [this] { ShowPortItems(); }); });
+    device_.ScanDevices([post = InWindowTurn()] { post([](DeviceMenu &menu) { menu.ShowPortItems(); }); });
 }
 
 void DeviceMenu::ShowPortItems() {
@@ -83,12 +112,12 @@ void DeviceMenu::ChangeDeveice(QAction *item, int deviceId) {
 
 void DeviceMenu::WatchPort(bool sayWhy) {
     lossTold_ = false;
-    device_.WhenSettled([this, sayWhy](bool opened, int portNumber) {
+    device_.WhenSettled([post = InWindowTurn(), sayWhy](bool opened, int portNumber) {
         if (!opened)
-            InWindowTurn(window_, [this, sayWhy, portNumber] { PortFailedLate(portNumber, sayWhy); });
+            post([sayWhy, portNumber](DeviceMenu &menu) { menu.PortFailedLate(portNumber, sayWhy); });
     });
-    device_.WhenConnectionChanges([this](bool connected, int portNumber) {
-        InWindowTurn(window_, [this, connected, portNumber] { ConnectionChanged(connected, portNumber); });
+    device_.WhenConnectionChanges([post = InWindowTurn()](bool connected, int portNumber) {
+        post([connected, portNumber](DeviceMenu &menu) { menu.ConnectionChanged(connected, portNumber); });
     });
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CMidiOutDevice;
@@ -39,6 +40,11 @@ class DeviceMenu {
     // `window` receives, in its turn, what a port learns on its own thread.
     DeviceMenu(DeviceMenuWidgets widgets, CMidiOutDevice &device, HandlerRunner &handlers,
                QObject *window, DeviceMenuServices services);
+    // Waits for a report that is being handed over, so that none reaches
+    // the menu once it is gone.
+    ~DeviceMenu();
+    DeviceMenu(const DeviceMenu &) = delete;
+    DeviceMenu &operator=(const DeviceMenu &) = delete;
 
     // Looks for ports in the background; their items follow.
     void ScanForPorts();
@@ -50,6 +56,12 @@ class DeviceMenu {
     void K1Click();
 
   private:
+    // What the threads of ports and scans report through: it outlives the
+    // menu, and the menu leaves it before it goes.
+    struct Relay;
+    // Runs `work` on the menu in the window's turn, if the menu is still there.
+    std::function<void(std::function<void(DeviceMenu &)>)> InWindowTurn() const;
+
     // One checkable item for each port the platform lists, which opens it;
     // the items of ports that have gone are hidden.
     void ShowPortItems();
@@ -71,4 +83,5 @@ class DeviceMenu {
     std::vector<QAction *> portItems_;
     // The lost connection has been told about: once until it is back.
     bool lossTold_ = false;
+    std::shared_ptr<Relay> relay_;
 };
