@@ -1,11 +1,12 @@
 // The core's share of what a user waits on.
 
-#include "gs/ChannelTransmit.h"
+#include "catalogue/ToneCatalogue.h"
 #include "core/LineList.h"
-#include "tests/support/RecordingMidiPlatform.h"
+#include "core/ShiftJis.h"
 #include "files/SaveAs.h"
 #include "files/SettingsFile.h"
-#include "catalogue/ToneCatalogue.h"
+#include "gs/ChannelTransmit.h"
+#include "tests/support/RecordingMidiPlatform.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +29,15 @@ void LoadProgramList(benchmark::State &state) {
         benchmark::DoNotOptimize(LoadLines(kData + "program.dat"));
 }
 BENCHMARK(LoadProgramList);
+
+// As the program list is shown: every keystroke in the map field reads it anew.
+void DecodeProgramList(benchmark::State &state) {
+    const std::vector<std::string> lines = LoadLines(kData + "program.dat");
+    for (auto _ : state)
+        for (const std::string &line : lines)
+            benchmark::DoNotOptimize(FromShiftJis(line));
+}
+BENCHMARK(DecodeProgramList);
 
 void FindVariations(benchmark::State &state) {
     const auto catalogue = ReadToneCatalogue(kData + "tones.dat").value();

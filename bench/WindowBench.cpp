@@ -1,10 +1,14 @@
 // The window's share: one keystroke in the map field refreshes the whole
 // Program group (list file, list control, variation menu) and transmits;
-// switching channel shows a whole record.
+// switching channel shows a whole record; start-up fills the map and
+// variation menus before anyone opens them.
 
 #include "ui/form/MainForm.h"
+#include "core/LineList.h"
+#include "core/ShiftJis.h"
 #include "tests/support/QuietServices.h"
 #include "tests/support/RecordingMidiPlatform.h"
+#include "ui/widgets/ColumnMenu.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -52,6 +56,20 @@ void StartWindow(benchmark::State &state) {
     }
 }
 BENCHMARK(StartWindow)->Unit(benchmark::kMillisecond);
+
+// A pop-up menu filled with the program names, as the variation and map
+// menus are filled, and then measured once, as showing it does.
+void FillColumnMenu(benchmark::State &state) {
+    const std::vector<std::string> lines = LoadLines(SHIPPED_APP_DIR "/data/program.dat");
+    const auto count = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        ColumnMenu menu;
+        for (std::size_t item = 0; item < count; ++item)
+            menu.AddItem(FromShiftJis(lines[item % lines.size()]), static_cast<int>(item));
+        benchmark::DoNotOptimize(static_cast<QWidget &>(menu).sizeHint());
+    }
+}
+BENCHMARK(FillColumnMenu)->Arg(6)->Arg(14)->Arg(64)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

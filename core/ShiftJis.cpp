@@ -9,7 +9,11 @@ constexpr const char *kCodePage = "windows-31j";
 } // namespace
 
 QString FromShiftJis(std::string_view bytes) {
-    QStringDecoder decoder(kCodePage);
+    // Opening the code page costs five times the decoding of a name, and the
+    // name lists are decoded a line at a time. Each text starts afresh, so a
+    // line cut inside a character leaves nothing behind for the next.
+    thread_local QStringDecoder decoder(kCodePage);
+    decoder.resetState();
     return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 

@@ -24,7 +24,16 @@ ColumnMenu::ColumnMenu(QWidget *parent) : QWidget(parent, Qt::Popup) {
 void ColumnMenu::Append(Item item) {
     item.barBreak = StartsNewColumn(Count(), item.separator);
     items_.push_back(std::move(item));
-    Layout();
+    ItemsChanged();
+}
+
+void ColumnMenu::ItemsChanged() {
+    laidOut_ = false;
+    // Measuring an item shapes its text, the dearest part of filling a menu;
+    // a hidden menu is measured once, when it is shown, instead of again
+    // for every item added to it.
+    if (isVisible())
+        Layout();
 }
 
 void ColumnMenu::AddItem(const QString &caption, int tag) { Append({caption, tag, false, false}); }
@@ -34,7 +43,7 @@ void ColumnMenu::AddSeparator() { Append({QStringLiteral("-"), 0, true, false});
 void ColumnMenu::Clear() {
     items_.clear();
     highlighted_ = -1;
-    Layout();
+    ItemsChanged();
 }
 
 std::vector<std::vector<int>> ColumnMenu::Columns() const {
@@ -68,36 +77,45 @@ QSize ColumnMenu::ItemSize(const Item &item) const {
     return style()->sizeFromContents(QStyle::CT_MenuItem, &option, text, this);
 }
 
-void ColumnMenu::Layout() {
-    cells_.clear();
-    barLines_.clear();
+ColumnMenu::Geometry ColumnMenu::Measure() const {
+    Geometry geometry;
     int x = kFrame;
     int height = 0;
     for (const auto &column : Columns()) {
+        std::vector<QSize> sizes;
         int width = 0;
-        for (int index : column)
-            width = std::max(width, ItemSize(items_[index]).width() + kTextPadding);
-        int y = kFrame;
         for (int index : column) {
-            const int rowHeight = ItemSize(items_[index]).height();
-            cells_.push_back({index, QRect(x, y, width, rowHeight)});
-            y += rowHeight;
+            sizes.push_back(ItemSize(items_[index]));
+            width = std::max(width, sizes.back().width() + kTextPadding);
+        }
+        int y = kFrame;
+        for (std::size_t row = 0; row < column.size(); ++row) {
+            geometry.cells.push_back({column[row], QRect(x, y, width, sizes[row].height())});
+            y += sizes[row].height();
         }
         height = std::max(height, y);
         x += width;
-        barLines_.push_back(x + kBarGap / 2);
+        geometry.barLines.push_back(x + kBarGap / 2);
         x += kBarGap;
     }
-    if (!barLines_.empty()) {
-        barLines_.pop_back(); // no bar after the last column
+    if (!geometry.barLines.empty()) {
+        geometry.barLines.pop_back(); // no bar after the last column
         x -= kBarGap;
     }
-    contentSize_ = QSize(x + kFrame, height + kFrame);
-    resize(contentSize_);
+    geometry.size = QSize(x + kFrame, height + kFrame);
+    return geometry;
+}
+
+void ColumnMenu::Layout() {
+    geometry_ = Measure();
+    laidOut_ = true;
+    resize(geometry_.size);
     update();
 }
 
-QSize ColumnMenu::sizeHint() const { return contentSize_; }
+QSize ColumnMenu::sizeHint() const {
+    return laidOut_ ? geometry_.size : Measure().size;
+}
 
 void ColumnMenu::Popup(const QPoint &globalPos) {
     if (items_.empty())
@@ -115,6 +133,13 @@ void ColumnMenu::Popup(const QPoint &globalPos) {
     setFocus();
 }
 
+void ColumnMenu::showEvent(QShowEvent *event) {
+    // Shown without Popup(): still never painted with the geometry of other items.
+    if (!laidOut_)
+        Layout();
+    QWidget::showEvent(event);
+}
+
 void ColumnMenu::Choose(int index) {
     hide();
     if (index >= 0 && index < Count() && !items_[index].separator)
@@ -127,7 +152,7 @@ void ColumnMenu::paintEvent(QPaintEvent *) {
     frame.initFrom(this);
     style()->drawPrimitive(QStyle::PE_PanelMenu, &frame, &painter, this);
     style()->drawPrimitive(QStyle::PE_FrameMenu, &frame, &painter, this);
-    for (const Cell &cell : cells_) {
+    for (const Cell &cell : geometry_.cells) {
         const Item &item = items_[cell.index];
         QStyleOptionMenuItem option = ItemOption(item, cell.rect);
         if (cell.index == highlighted_)
@@ -135,12 +160,12 @@ void ColumnMenu::paintEvent(QPaintEvent *) {
         style()->drawControl(QStyle::CE_MenuItem, &option, &painter, this);
     }
     painter.setPen(palette().color(QPalette::Mid));
-    for (int x : barLines_)
+    for (int x : geometry_.barLines)
         painter.drawLine(x, kFrame, x, height() - kFrame - 1);
 }
 
 int ColumnMenu::ItemAtPoint(const QPoint &point) const {
-    for (const Cell &cell : cells_)
+    for (const Cell &cell : geometry_.cells)
         if (cell.rect.contains(point) && !items_[cell.index].separator)
             return cell.index;
     return -1;

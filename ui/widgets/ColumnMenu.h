@@ -44,6 +44,7 @@ class ColumnMenu : public QWidget {
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     QSize sizeHint() const override;
 
   private:
@@ -51,7 +52,14 @@ class ColumnMenu : public QWidget {
         int index;
         QRect rect;
     };
+    struct Geometry {
+        std::vector<Cell> cells;
+        std::vector<int> barLines; // x positions of the bars between columns
+        QSize size;
+    };
     void Append(Item item);
+    void ItemsChanged();
+    Geometry Measure() const;
     void Layout();
     int ItemAtPoint(const QPoint &point) const;
     QStyleOptionMenuItem ItemOption(const Item &item, const QRect &rect) const;
@@ -59,8 +67,7 @@ class ColumnMenu : public QWidget {
     void MoveHighlight(int rowStep, int columnStep);
 
     std::vector<Item> items_;
-    std::vector<Cell> cells_;
-    std::vector<int> barLines_; // x positions of the bars between columns
-    QSize contentSize_;
+    Geometry geometry_;
+    bool laidOut_ = false; // geometry_ is that of items_
     int highlighted_ = -1;
 };
