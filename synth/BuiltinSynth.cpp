@@ -11,6 +11,7 @@
 #include <malloc.h>
 
 #include <array>
+#include <mutex>
 #include <iostream>
 
 namespace {
@@ -111,8 +112,33 @@ std::unique_ptr<BuiltinSynth> BuiltinSynth::StartOffline(double sampleRate,
     return StartLoaded(sampleRate, options, ignored);
 }
 
+namespace {
+// FluidSynth's own handlers, as they were before ours went in.
+constexpr int kFluidLevels = FLUID_DBG + 1;
+std::array<fluid_log_function_t, kFluidLevels> gFluidLog{};
+
+void FluidMessage(int level, const char *message, void *data) {
+    if (QuietProbing::Active() || level < 0 || level >= kFluidLevels)
+        return;
+    if (const fluid_log_function_t original = gFluidLog[static_cast<std::size_t>(level)])
+        original(level, message, data);
+}
+
+// FluidSynth is held to QuietProbing as alsa-lib and JACK are: quiet on the
+// thread that probes the audio outputs, heard everywhere else.
+void HoldFluidSynthToQuietProbing() {
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        for (int level = 0; level < kFluidLevels; ++level)
+            gFluidLog[static_cast<std::size_t>(level)] =
+                fluid_set_log_function(level, FluidMessage, nullptr);
+    });
+}
+} // namespace
+
 std::unique_ptr<BuiltinSynth>
 BuiltinSynth::StartLoaded(double sampleRate, const SynthOptions &options, PortProblem &problem) {
+    HoldFluidSynthToQuietProbing();
     std::unique_ptr<BuiltinSynth> synth(new BuiltinSynth);
     if (!synth->Configure(sampleRate)) {
         problem = PortProblem::CannotOpen;

@@ -1,10 +1,8 @@
 #include "midi/ports/QuietProbing.h"
 
 #include <alsa/asoundlib.h>
-#include <fluidsynth.h>
 #include <jack/jack.h>
 
-#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -16,8 +14,6 @@ thread_local int tProbing = 0;
 // The libraries' own handlers, as they were before ours went in.
 void (*gJackError)(const char *) = nullptr;
 void (*gJackInfo)(const char *) = nullptr;
-constexpr int kFluidLevels = FLUID_DBG + 1;
-std::array<fluid_log_function_t, kFluidLevels> gFluidLog{};
 
 // alsa-lib's default handler is variadic and cannot be handed our arguments,
 // so its line is printed here the way it prints it.
@@ -45,13 +41,6 @@ void JackInfo(const char *message) {
         gJackInfo(message);
 }
 
-void FluidMessage(int level, const char *message, void *data) {
-    if (tProbing > 0 || level < 0 || level >= kFluidLevels)
-        return;
-    if (const fluid_log_function_t original = gFluidLog[static_cast<std::size_t>(level)])
-        original(level, message, data);
-}
-
 void InstallOnce() {
     static std::once_flag installed;
     std::call_once(installed, [] {
@@ -59,9 +48,6 @@ void InstallOnce() {
         gJackInfo = jack_info_callback;
         jack_set_error_function(JackError);
         jack_set_info_function(JackInfo);
-        for (int level = 0; level < kFluidLevels; ++level)
-            gFluidLog[static_cast<std::size_t>(level)] =
-                fluid_set_log_function(level, FluidMessage, nullptr);
         snd_lib_error_set_handler(AlsaMessage);
     });
 }

@@ -5,8 +5,8 @@
 // reports what it found through the device menu instead, so while a thread
 // probes, their messages from that thread are held back.
 
-// Keeps alsa-lib, JACK and FluidSynth quiet on the calling thread for its
-// lifetime. Instances nest, and other threads go on being heard: the
+// Keeps alsa-lib and JACK quiet on the calling thread for its lifetime (the
+// synthesizer holds FluidSynth to it too). Instances nest, and other threads go on being heard: the
 // libraries' message handlers are replaced once, by handlers that pass a
 // message on to the library's own unless the thread that raised it is
 // probing.

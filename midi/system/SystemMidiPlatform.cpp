@@ -3,10 +3,11 @@
 #include "midi/ports/BackgroundWork.h"
 #include "midi/ports/JackMidiPort.h"
 #include "midi/ports/QuietProbing.h"
-#include "synth/BuiltinSynth.h"
+#include "midi/system/SynthModule.h"
 
 #include <algorithm>
 #include <mutex>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -132,10 +133,12 @@ std::unique_ptr<MidiPort> SystemMidiPlatform::Open(int id) {
 BackgroundPort::Opener SystemMidiPlatform::SynthOpener() const {
     return [soundFont = soundFont_, drivers = audioDrivers_](
                const std::atomic<bool> &cancelled, PortProblem &problem) -> std::unique_ptr<MidiPort> {
-        SynthOptions options;
-        options.soundFont = soundFont;
-        options.cancelled = &cancelled;
-        options.audioDrivers = drivers;
-        return BuiltinSynth::StartPlaying(options, &problem);
+        std::string missing;
+        const SynthEntry start = LoadSynthEntry(missing);
+        // A program without its module is broken, not short of a sound
+        // card: the window shows this as any error.
+        if (!start)
+            throw std::runtime_error("cannot load the synthesizer: " + missing);
+        return std::unique_ptr<MidiPort>(start({soundFont, drivers, &cancelled}, problem));
     };
 }

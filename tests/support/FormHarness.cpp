@@ -65,8 +65,9 @@ TForm1 &FormHarness::Start() {
 }
 
 void FormHarness::FinishStart() {
-    // The window finishes its start in the event loop's turn; a start that
-    // stopped at an error never does.
+    // The window finishes its start after its first paint; it is not shown
+    // here. A start that stopped at an error never does.
+    form->FinishStartIfPending();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();
 }

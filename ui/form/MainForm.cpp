@@ -22,6 +22,9 @@
 #include <QTimer>
 
 namespace {
+using namespace std::chrono_literals;
+constexpr auto kLongestFirstPaint = 500ms;
+
 QString FromView(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -87,9 +90,16 @@ void TForm1::FormCreate() {
     CopyFirstChannelValues(Channels);
     deviceMenu_->ScanForPorts();
     program_->BuildMapMenu();
-    // The window is shown first; what follows reaches a device or the disk
-    // and comes in the event loop's turn.
-    QTimer::singleShot(0, this, [this] { RunHandler([this] { FinishStart(); }); });
+    // The window is painted first; what follows reaches a device or the
+    // disk, and the synthesizer's loading would compete with the first paint.
+    startPending_ = true;
+}
+
+void TForm1::FinishStartIfPending() {
+    if (!startPending_)
+        return;
+    startPending_ = false;
+    RunHandler([this] { FinishStart(); });
 }
 
 void TForm1::FinishStart() {
@@ -129,11 +139,19 @@ void TForm1::closeEvent(QCloseEvent *event) {
     event->accept();
 }
 
+void TForm1::paintEvent(QPaintEvent *event) {
+    QMainWindow::paintEvent(event);
+    if (startPending_)
+        QTimer::singleShot(0, this, [this] { FinishStartIfPending(); });
+}
+
 void TForm1::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
     if (shownBefore_)
         return;
     shownBefore_ = true;
+    // A window shown minimized is not painted; the start finishes anyway.
+    QTimer::singleShot(kLongestFirstPaint, this, [this] { FinishStartIfPending(); });
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }

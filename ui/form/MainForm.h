@@ -76,6 +76,9 @@ class TForm1 : public QMainWindow {
     // Start and stop.
     void FormCreate();
     void FinishStart();
+    // Runs FinishStart once the start-up sequence has asked for it; the
+    // window's first paint calls it, and tests that never show the window.
+    void FinishStartIfPending();
     // The GS Reset and every channel, as to a module that has just started.
     void SendSetUp();
     void Exit1Click();
@@ -132,6 +135,7 @@ class TForm1 : public QMainWindow {
   protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
@@ -156,6 +160,7 @@ class TForm1 : public QMainWindow {
     FormServices services_;
     WindowServices windowServices_;
     bool shownBefore_ = false;
+    bool startPending_ = false;
 
     std::unique_ptr<HandlerRunner> handlers_;
     std::unique_ptr<PartControls> parts_;

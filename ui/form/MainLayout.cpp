@@ -175,6 +175,9 @@ void TForm1::BuildControls() {
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
     client->setFixedSize(425, 490);
+    // Before the controls exist: set afterwards, it would polish each of
+    // them a second time, which costs the start a noticeable while.
+    client->setStyleSheet(QString::fromLatin1(kClassicLook));
     setCentralWidget(client);
 
     AddLabel(client, "Label5", QStringLiteral("Channel"), {8, 4});
@@ -204,7 +207,6 @@ void TForm1::BuildControls() {
     // The tab order of the design, given for the window's top-level controls.
     SetTabOrder({groups[kVibrato], groups[kFilter], groups[kEnvelope], ComboBox1, groups[kPreview],
                  groups[kProgram], groups[kVolume], groups[kEffect], Edit18});
-    client->setStyleSheet(QString::fromLatin1(kClassicLook));
     GuardWheel();
 }
 
