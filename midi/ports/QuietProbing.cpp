@@ -11,24 +11,26 @@
 namespace {
 thread_local int tProbing = 0;
 
-// The libraries' own handlers, as they were before ours went in.
+// The libraries' handlers, as they were before ours went in.
 void (*gJackError)(const char *) = nullptr;
 void (*gJackInfo)(const char *) = nullptr;
 
-// alsa-lib's default handler is variadic and cannot be handed our arguments,
-// so its line is printed here the way it prints it.
+snd_lib_error_handler_t gAlsaError = nullptr;
+
+// alsa-lib's handlers are variadic: the message is formatted here and handed
+// on whole. The handler before ours may be alsa-lib's own, or that of another
+// copy of this code (the synthesizer's module has one), which is how each
+// copy's probing threads stay quiet.
 void AlsaMessage(const char *file, int line, const char *function, int error, const char *format,
                  ...) {
-    if (tProbing > 0)
+    if (tProbing > 0 || !gAlsaError)
         return;
-    std::fprintf(stderr, "ALSA lib %s:%i:(%s) ", file, line, function);
+    char text[1024];
     va_list arguments;
     va_start(arguments, format);
-    std::vfprintf(stderr, format, arguments);
+    std::vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
-    if (error != 0)
-        std::fprintf(stderr, ": %s", snd_strerror(error));
-    std::fputc('\n', stderr);
+    gAlsaError(file, line, function, error, "%s", text);
 }
 
 void JackError(const char *message) {
@@ -48,6 +50,7 @@ void InstallOnce() {
         gJackInfo = jack_info_callback;
         jack_set_error_function(JackError);
         jack_set_info_function(JackInfo);
+        gAlsaError = snd_lib_error;
         snd_lib_error_set_handler(AlsaMessage);
     });
 }
