@@ -19,11 +19,20 @@ void ChannelEditor::Show(int index) {
 }
 
 void ChannelEditor::Store(int index) {
-    TChannelData &record = channels_[index];
+    StoreInto(channels_[index], Unconverted::Raise);
+}
+
+ChannelBank ChannelEditor::ShownSetUp() const {
+    ChannelBank shown = channels_;
+    StoreInto(shown[current_], Unconverted::KeepStored);
+    return shown;
+}
+
+void ChannelEditor::StoreInto(TChannelData &record, Unconverted unconverted) const {
     SetTrackName(record, TrackNameToStore());
-    parts_.Store(record, Carrier::Nrpn);
-    program_.Store(record);
-    parts_.Store(record, Carrier::Controller);
+    parts_.Store(record, Carrier::Nrpn, unconverted);
+    program_.Store(record, unconverted);
+    parts_.Store(record, Carrier::Controller, unconverted);
 }
 
 std::string ChannelEditor::TrackNameToStore() const {

@@ -4,6 +4,7 @@
 // them only by Store, which the commands call before they need its values.
 
 #include "gs/ChannelData.h"
+#include "ui/form/EditValue.h"
 
 #include <string>
 
@@ -30,6 +31,10 @@ class ChannelEditor {
     // Copies the controls into a record. Each field is stored right after its
     // own conversion: an error leaves the fields before it updated.
     void Store(int index);
+    // The sixteen records as the window shows them: the current one as its
+    // controls hold it, a field that does not convert keeping its stored
+    // value. Nothing is changed or raised.
+    ChannelBank ShownSetUp() const;
     // Sends a whole record on its own channel.
     void Send(int index);
     // Sends all sixteen channels as the window holds them, the current one
@@ -45,6 +50,9 @@ class ChannelEditor {
     const std::string &ShownTrackName() const { return shownTrackName_; }
 
   private:
+    // Copies the controls into a record, each field right after its own
+    // conversion.
+    void StoreInto(TChannelData &record, Unconverted unconverted) const;
     // The Shift-JIS bytes of the name in the track name edit.
     std::string TrackNameToStore() const;
 

@@ -15,10 +15,17 @@ void HandlerRunner::Run(const std::function<void()> &handler) {
         } else {
             --depth_;
             showError_(QString::fromStdString(error.what()) + QStringLiteral("."));
+            Finished();
             return;
         }
     }
-    --depth_;
+    if (--depth_ == 0)
+        Finished();
+}
+
+void HandlerRunner::Finished() {
+    if (afterwards_)
+        afterwards_();
 }
 
 void HandlerRunner::AssignText(QLineEdit *edit, const QString &text) {

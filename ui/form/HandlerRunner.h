@@ -30,12 +30,18 @@ class HandlerRunner {
         : showError_(std::move(showError)) {}
 
     void Run(const std::function<void()> &handler);
+    // Called after each outermost handler has ended, however it ended: the
+    // one moment when everything a user action changed is in place.
+    void WhenFinished(std::function<void()> afterwards) { afterwards_ = std::move(afterwards); }
     // Sets an edit's text; an error raised by the change handler that this
     // runs ends the caller too, as it would have inside the assignment.
     void AssignText(QLineEdit *edit, const QString &text);
 
   private:
+    void Finished();
+
     std::function<void(const QString &)> showError_;
+    std::function<void()> afterwards_;
     int depth_ = 0;
     std::exception_ptr pending_;
 };

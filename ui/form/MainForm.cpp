@@ -48,6 +48,7 @@ TForm1::TForm1(MidiPlatform &platform, const ProgramFolders &folders, FormServic
                        }};
     handlers_ = std::make_unique<HandlerRunner>(
         [this](const QString &text) { services_.showError(this, text); });
+    handlers_->WhenFinished([this] { AfterUserAction(); });
     parts_ = std::make_unique<PartControls>(*handlers_, *MidiOut, CurrentChannel);
     BuildControls();
     BuildMenus();
@@ -163,6 +164,13 @@ void TForm1::ShowChannel(int index) {
 }
 void TForm1::StoreChannel(int index) {
     editor_->Store(index);
+}
+ChannelBank TForm1::ShownSetUp() const {
+    return editor_->ShownSetUp();
+}
+void TForm1::AfterUserAction() {
+    if (!editor_)
+        return; // the constructor is still building the window
 }
 void TForm1::SendChannel(int index) {
     editor_->Send(index);

@@ -86,6 +86,8 @@ class TForm1 : public QMainWindow {
     // Channel editor.
     void ShowChannel(int index);
     void StoreChannel(int index);
+    // The sixteen channels as the window shows them; see ChannelEditor.
+    ChannelBank ShownSetUp() const;
     void SendChannel(int index);
     void Edit1Change(QLineEdit *sender);
     void TrackBar1Change(QSlider *sender);
@@ -156,6 +158,8 @@ class TForm1 : public QMainWindow {
     void ConnectKeyboard();
     void OnTriggered(QAction *item, void (TForm1::*handler)());
     void RunBarHandler(const ControlPair &pair);
+    // After every user action, once its handlers have all ended.
+    void AfterUserAction();
 
     FormServices services_;
     WindowServices windowServices_;

@@ -53,8 +53,8 @@ void PartControls::Show(const TChannelData &record, Carrier carrier) {
             handlers_.AssignText(pair->edit, QString::number(record.*parameter->field));
 }
 
-void PartControls::Store(TChannelData &record, Carrier carrier) const {
+void PartControls::Store(TChannelData &record, Carrier carrier, Unconverted unconverted) const {
     for (const PartParameter *parameter : ParametersCarriedBy(carrier))
         if (const ControlPair *pair = PairOf(*parameter))
-            record.*parameter->field = EditValue(pair->edit);
+            StoreEditValue(pair->edit, record.*parameter->field, unconverted);
 }

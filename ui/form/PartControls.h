@@ -6,6 +6,7 @@
 
 #include "gs/ChannelData.h"
 #include "gs/PartParameters.h"
+#include "ui/form/EditValue.h"
 
 #include <vector>
 
@@ -43,7 +44,8 @@ class PartControls {
     // is stored right after its own conversion: an error leaves the fields
     // before it updated.
     void Show(const TChannelData &record, Carrier carrier);
-    void Store(TChannelData &record, Carrier carrier) const;
+    void Store(TChannelData &record, Carrier carrier,
+               Unconverted unconverted = Unconverted::Raise) const;
 
   private:
     void Send(const ControlPair &pair, int value);

@@ -56,9 +56,9 @@ void ProgramGroup::Show(const TChannelData &record, int index) {
         FillVariationMenu();
 }
 
-void ProgramGroup::Store(TChannelData &record) const {
-    record.Map = EditValue(w_.map);
-    record.Variation = EditValue(w_.variation);
+void ProgramGroup::Store(TChannelData &record, Unconverted unconverted) const {
+    StoreEditValue(w_.map, record.Map, unconverted);
+    StoreEditValue(w_.variation, record.Variation, unconverted);
     record.Program = SelectedProgram();
 }
 

@@ -5,6 +5,7 @@
 
 #include "catalogue/ToneCatalogue.h"
 #include "gs/ChannelData.h"
+#include "ui/form/EditValue.h"
 
 #include <QString>
 
@@ -48,7 +49,7 @@ class ProgramGroup {
     // The record's bank and program, its list and its variation menu; the
     // edits' handlers stay quiet meanwhile.
     void Show(const TChannelData &record, int index);
-    void Store(TChannelData &record) const;
+    void Store(TChannelData &record, Unconverted unconverted = Unconverted::Raise) const;
 
     // A map or variation edit changed, or a program was picked.
     void Edit11Change();
