@@ -4,6 +4,9 @@
 // Channel "10" (index 9) is the drum part: its programs are drum sets.
 inline constexpr int kDrumChannel = 9;
 
+// Variation 0 of a map holds its capital tones; the others are variations of them.
+inline constexpr int kCapitalVariation = 0;
+
 // Map 1 with variation 126 or 127 holds the two CM-64 sound sets, PCM and LA.
 // The map menu names them by their variation alone.
 inline constexpr int kCm64Map = 1;

@@ -2,10 +2,12 @@
 #include "catalogue/MapList.h"
 #include "ui/widgets/MenuColumns.h"
 #include "catalogue/ProgramList.h"
+#include "catalogue/ProgramNames.h"
 #include "catalogue/ToneCatalogue.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -74,6 +76,67 @@ TEST(ToneCatalogue, MatchesMapAndProgramInCatalogueOrder) {
     EXPECT_TRUE(MatchingTones(catalogue, 1, -1).empty());
     EXPECT_FALSE(ReadToneCatalogue("/nonexistent/tones.dat").has_value());
 }
+
+TEST(ProgramNames, OnlyAVariationOfTheGeneralListTakesItsOwnNames) {
+    EXPECT_TRUE(ShowsVariationNames(false, 2, 8));
+    EXPECT_TRUE(ShowsVariationNames(false, 1, 125));
+    EXPECT_FALSE(ShowsVariationNames(false, 2, kCapitalVariation));
+    EXPECT_FALSE(ShowsVariationNames(true, 2, 8));     // drum sets
+    EXPECT_FALSE(ShowsVariationNames(false, 1, 126));  // the CM-64 lists are their own
+    EXPECT_TRUE(ShowsVariationNames(false, 2, 126));   // no CM-64 set outside map 1
+}
+
+namespace {
+TToneEntry Tone(int variation, int map, int program, const char *name) {
+    TToneEntry tone{static_cast<std::uint8_t>(variation), static_cast<std::uint8_t>(map),
+                    static_cast<std::uint8_t>(program), {}};
+    std::strncpy(tone.ToneName, name, 12);
+    return tone;
+}
+
+struct NamingCase {
+    const char *name;
+    std::string line;
+    std::vector<TToneEntry> catalogue;
+    std::string shown;
+};
+
+std::ostream &operator<<(std::ostream &out, const NamingCase &c) {
+    return out << c.name;
+}
+} // namespace
+
+class VariationNames : public testing::TestWithParam<NamingCase> {};
+
+// Program 1 of map 2, variation 8, in a list of three.
+TEST_P(VariationNames, KeepTheLinesNumber) {
+    const NamingCase &c = GetParam();
+    const std::vector<std::string> lines{"001 Piano 1", c.line, "003 Piano 3"};
+    const auto named = WithVariationNames(lines, c.catalogue, 2, 8);
+    EXPECT_EQ(named, (std::vector<std::string>{"001 Piano 1", c.shown, "003 Piano 3"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Catalogue, VariationNames,
+    testing::Values(
+        NamingCase{"OwnTone", "002 Piano 2", {Tone(8, 2, 1, "Piano 2w")}, "002 Piano 2w"},
+        NamingCase{"FirstOfTwo", "002 Piano 2", {Tone(8, 2, 1, "First"), Tone(8, 2, 1, "Second")},
+                   "002 First"},
+        NamingCase{"NoToneForTheBank",
+                   "002 Piano 2",
+                   {Tone(0, 2, 1, "Capital"), Tone(16, 2, 1, "Other var"), Tone(8, 1, 1, "Other map")},
+                   "002 Piano 2"},
+        NamingCase{"FullTwelveByteName", "002 Piano 2", {Tone(8, 2, 1, "ABCDEFGHIJKL")},
+                   "002 ABCDEFGHIJKL"},
+        NamingCase{"ShiftJisName", "002 Piano 2", {Tone(8, 2, 1, "\x83\x73\x83\x41\x83\x6d")},
+                   "002 \x83\x73\x83\x41\x83\x6d"},
+        NamingCase{"NumberAndSpacingAsWritten", "  2\tPiano 2", {Tone(8, 2, 1, "Piano 2w")},
+                   "  2\tPiano 2w"},
+        NamingCase{"NumberWithoutASpace", "002", {Tone(8, 2, 1, "Piano 2w")}, "002 Piano 2w"},
+        NamingCase{"NoNumber", "Piano 2", {Tone(8, 2, 1, "Piano 2w")}, "Piano 2w"},
+        NamingCase{"EmptyLine", "", {Tone(8, 2, 1, "Piano 2w")}, "Piano 2w"},
+        NamingCase{"ProgramBeyondTheList", "002 Piano 2", {Tone(8, 2, 3, "Past")}, "002 Piano 2"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(MapList, LinesBecomeItemsOrSeparators) {
     EXPECT_EQ(ParseMapLine("001 SC-55").tag, 1);

@@ -5,9 +5,12 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWindow>
 
@@ -34,7 +37,10 @@ class DeviceKeyboardTest : public QObject {
     void otherButtonsDoNothing();
     void notesFollowOctaveAndVelocity_data();
     void notesFollowOctaveAndVelocity();
-    void badOctaveShowsTheErrorButTheKeyStillMoves();
+    void aFieldThatDoesNotConvertLeavesTheKeyUp_data();
+    void aFieldThatDoesNotConvertLeavesTheKeyUp();
+    void aReleaseTakenAwayEndsTheNoteOnce_data();
+    void aReleaseTakenAwayEndsTheNoteOnce();
     void upDownStepsTheOctaveWithinItsRange();
     void arrowKeysAndButtonsStepFromATypedOctave_data();
     void arrowKeysAndButtonsStepFromATypedOctave();
@@ -207,16 +213,103 @@ void DeviceKeyboardTest::notesFollowOctaveAndVelocity() {
     QVERIFY(harness->errors.isEmpty());
 }
 
-void DeviceKeyboardTest::badOctaveShowsTheErrorButTheKeyStillMoves() {
-    form->Edit10->setText(QStringLiteral("high"));
+void DeviceKeyboardTest::aFieldThatDoesNotConvertLeavesTheKeyUp_data() {
+    QTest::addColumn<int>("edit");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("octave not a number") << 10 << "high";
+    QTest::newRow("velocity empty") << 5 << "";
+}
+
+// The error box takes the release away, so a key left down would stay down.
+void DeviceKeyboardTest::aFieldThatDoesNotConvertLeavesTheKeyUp() {
+    QFETCH(int, edit);
+    QFETCH(QString, text);
+    harness->Edit(edit)->setText(text);
+    harness->ClearTraffic();
     QTest::mousePress(Key(8), Qt::LeftButton);
-    QCOMPARE(harness->errors, QStringList{QStringLiteral("'high' は整数ではありません.")});
-    QVERIFY(Key(8)->Lowered());
-    QCOMPARE(Key(8)->Color(), KeyPanel::kPressedBlack);
+    QCOMPARE(harness->errors, QStringList{QStringLiteral("'%1' は整数ではありません.").arg(text)});
+    QVERIFY(!Key(8)->Lowered());
+    QCOMPARE(Key(8)->Color(), KeyPanel::kBlack);
     QTest::mouseRelease(Key(8), Qt::LeftButton);
     QCOMPARE(harness->errors.size(), 1); // the release has no note to end
+    QVERIFY(!Key(8)->Lowered());
     QCOMPARE(Key(8)->Color(), KeyPanel::kBlack);
     QVERIFY(harness->Sent().isEmpty());
+}
+
+void DeviceKeyboardTest::aReleaseTakenAwayEndsTheNoteOnce_data() {
+    QTest::addColumn<QString>("how");
+    for (const char *how : {"menu opened by Alt+F", "modal message box", "window deactivated",
+                            "window hidden", "window minimised", "mouse grabbed by another widget",
+                            "button seen up elsewhere"})
+        QTest::newRow(how) << QString::fromLatin1(how);
+}
+
+// Whatever keeps the release from the key, the note it started ends then,
+// once, and the key is drawn up.
+void DeviceKeyboardTest::aReleaseTakenAwayEndsTheNoteOnce() {
+    QFETCH(QString, how);
+    QWidget otherWindow; // shown before the press: its showing alone would end it
+    otherWindow.resize(50, 50);
+    if (how == "window deactivated")
+        otherWindow.show();
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    KeyPanel *e = Key(3);
+    QWindow *window = form->windowHandle();
+    const QPoint onKey = e->mapTo(form, QPoint(16, 90));
+    QTest::mousePress(window, Qt::LeftButton, {}, onKey);
+    QCOMPARE(harness->Sent(), QStringList{"90 40 7F"});
+    QVERIFY(e->Lowered());
+
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Sonvara"), QStringLiteral("x"),
+                    QMessageBox::Ok, form);
+    if (how == "menu opened by Alt+F") {
+        QTest::keyClick(form, Qt::Key_F, Qt::AltModifier);
+        QVERIFY(QApplication::activePopupWidget());
+    } else if (how == "modal message box") {
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+    } else if (how == "window deactivated") {
+        otherWindow.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&otherWindow));
+    } else if (how == "window hidden") {
+        form->hide();
+    } else if (how == "window minimised") {
+        form->showMinimized();
+    } else if (how == "mouse grabbed by another widget") {
+        form->Edit11->grabMouse();
+        QTest::mouseRelease(window, Qt::LeftButton, {}, onKey);
+        form->Edit11->releaseMouse();
+    } else {
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), form->Edit11->mapToGlobal(QPointF(5, 5)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(form->Edit11, &move);
+    }
+    const QStringList ended{"90 40 7F", "90 40 00"};
+    QCOMPARE(harness->Sent(), ended);
+    QVERIFY(!e->Lowered());
+    QCOMPARE(e->Color(), KeyPanel::kWhite);
+
+    // Back to the window; a release that still reaches the key ends nothing more.
+    if (QWidget *popup = QApplication::activePopupWidget())
+        QTest::keyClick(popup, Qt::Key_Escape);
+    box.close();
+    form->showNormal();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, onKey);
+    QTest::mouseRelease(e, Qt::LeftButton);
+    QCOMPARE(harness->Sent(), ended);
+    QVERIFY(!e->Lowered());
+    QVERIFY(harness->errors.isEmpty());
+
+    // The key plays again as before.
+    harness->ClearTraffic();
+    QTest::mousePress(window, Qt::LeftButton, {}, onKey);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, onKey);
+    QCOMPARE(harness->Sent(), ended);
 }
 
 void DeviceKeyboardTest::upDownStepsTheOctaveWithinItsRange() {

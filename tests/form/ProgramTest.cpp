@@ -32,6 +32,20 @@ QByteArray Lines(int count, const QByteArray &prefix) {
     return bytes;
 }
 
+QByteArray ToneRecord(int variation, int map, int program, const QByteArray &name) {
+    return QByteArray(1, static_cast<char>(variation)) + static_cast<char>(map) +
+           static_cast<char>(program) + '\0' + name.leftJustified(12, '\0');
+}
+
+// "001 <name> 1" up to "128 <name> 128", numbered as the shipped lists are.
+QByteArray NumberedLines(const QByteArray &name) {
+    QByteArray bytes;
+    for (int number = 1; number <= 128; ++number)
+        bytes += QByteArray::number(number).rightJustified(3, '0') + ' ' + name + ' ' +
+                 QByteArray::number(number) + "\r\n";
+    return bytes;
+}
+
 int ItemWithTag(const ColumnMenu *menu, int tag) {
     for (int index = 0; index < menu->Count(); ++index)
         if (!menu->ItemAt(index).separator && menu->ItemAt(index).tag == tag)
@@ -47,6 +61,8 @@ class ProgramTest : public QObject {
     void pickingAProgramSendsBankAndProgramAndRefillsTheVariations();
     void listFollowsChannelAndBank_data();
     void listFollowsChannelAndBank();
+    void aVariationListsItsOwnToneNames_data();
+    void aVariationListsItsOwnToneNames();
     void cm64BankLeavesTheVariationMenuEmptyUnlessShown();
     void bankOutsideTheDataRangeSendsNothing_data();
     void bankOutsideTheDataRangeSendsNothing();
@@ -112,6 +128,8 @@ void ProgramTest::listFollowsChannelAndBank() {
     for (const char *name : {"program", "cm-64pcm", "cm-64la", "0-drum", "1-drum", "2-drum"})
         harness.WriteFile(QStringLiteral("data/%1.dat").arg(QLatin1String(name)),
                           Lines(128, QByteArray(name) + ".dat "));
+    // No tone has a name of its own, so every list shows its file's lines.
+    harness.WriteFile(QStringLiteral("data/tones.dat"), {});
     TForm1 &form = harness.Start();
     form.ComboBox1->setCurrentIndex(channel);
     emit form.ComboBox1->activated(channel);
@@ -122,6 +140,73 @@ void ProgramTest::listFollowsChannelAndBank() {
     QCOMPARE(form.ComboBox2->itemText(3), list + QStringLiteral(" 3"));
     if (channel == kDrumChannel)
         QCOMPARE(form.PopupMenu1->Count(), 0);
+}
+
+void ProgramTest::aVariationListsItsOwnToneNames_data() {
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<QString>("map");
+    QTest::addColumn<QString>("variation");
+    QTest::addColumn<QString>("shown"); // program 2, "003" in the lists
+    QTest::addColumn<QStringList>("sent");
+    QTest::newRow("capital bank") << 0 << "2" << "0" << "003 capital 3"
+                                  << QStringList{"B0 00 00", "B0 20 02", "C0 02"};
+    QTest::newRow("variation with its own tone")
+        << 0 << "2" << "8" << "003 Piano 3w"
+        << QStringList{"B0 00 00", "B0 20 02", "C0 02", "B0 00 08", "B0 20 02", "C0 02"};
+    QTest::newRow("same variation of another map")
+        << 0 << "1" << "8" << "003 SC-55 3w"
+        << QStringList{"B0 00 00", "B0 20 01", "C0 02", "B0 00 08", "B0 20 01", "C0 02"};
+    QTest::newRow("variation without a tone there")
+        << 0 << "2" << "16" << "003 capital 3"
+        << QStringList{"B0 00 00", "B0 20 02", "C0 02", "B0 00 10", "B0 20 02", "C0 02"};
+    QTest::newRow("drum channel")
+        << 9 << "2" << "8" << "003 drums 3"
+        << QStringList{"B9 00 00", "B9 20 02", "C9 02", "B9 00 08", "B9 20 02", "C9 02"};
+    QTest::newRow("CM-64 set")
+        << 0 << "1" << "126" << "003 pcm 3"
+        << QStringList{"B0 00 00", "B0 20 01", "C0 02", "B0 00 7E", "B0 20 01", "C0 02"};
+}
+
+// The list shows what the bank plays, while the selected program and what
+// is sent stay as a change of bank always had them: one run of the handler
+// for the map, one for the variation unless it stays "0".
+void ProgramTest::aVariationListsItsOwnToneNames() {
+    QFETCH(int, channel);
+    QFETCH(QString, map);
+    QFETCH(QString, variation);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, sent);
+    FormHarness harness;
+    harness.CopyShippedData();
+    harness.WriteFile(QStringLiteral("data/program.dat"), NumberedLines("capital"));
+    harness.WriteFile(QStringLiteral("data/cm-64pcm.dat"), NumberedLines("pcm"));
+    harness.WriteFile(QStringLiteral("data/2-drum.dat"), NumberedLines("drums"));
+    harness.WriteFile(QStringLiteral("data/tones.dat"),
+                      ToneRecord(8, 2, 2, "Piano 3w") + ToneRecord(8, 1, 2, "SC-55 3w") +
+                          ToneRecord(16, 2, 0, "Piano 1d") + ToneRecord(126, 1, 2, "CM-64 own"));
+    TForm1 &form = harness.Start();
+    form.ComboBox1->setCurrentIndex(channel);
+    emit form.ComboBox1->activated(channel);
+    form.ComboBox2->setCurrentIndex(2);
+    emit form.ComboBox2->activated(2);
+    harness.ClearTraffic();
+
+    form.Edit11->setText(map);
+    form.Edit12->setText(variation);
+    QVERIFY(harness.errors.isEmpty());
+    QCOMPARE(form.ComboBox2->itemText(2), shown);
+    QCOMPARE(form.ComboBox2->currentIndex(), 2);
+    QCOMPARE(form.ComboBox2->count(), 128);
+    QCOMPARE(harness.Sent(), sent);
+
+    // Shown again from the stored record, the channel lists the same names.
+    const int other = channel == 0 ? 1 : 0;
+    form.ComboBox1->setCurrentIndex(other);
+    emit form.ComboBox1->activated(other);
+    form.ComboBox1->setCurrentIndex(channel);
+    emit form.ComboBox1->activated(channel);
+    QCOMPARE(form.ComboBox2->itemText(2), shown);
+    QCOMPARE(form.ComboBox2->currentIndex(), 2);
 }
 
 void ProgramTest::bankOutsideTheDataRangeSendsNothing_data() {

@@ -57,5 +57,5 @@ void ProgramGroup::PopClick2(int tag) {
         return;
     }
     handlers_.AssignText(w_.map, QString::number(tag));
-    handlers_.AssignText(w_.variation, QStringLiteral("0"));
+    handlers_.AssignText(w_.variation, QString::number(kCapitalVariation));
 }

@@ -19,10 +19,13 @@ int PreviewKeyboard::TagOf(const KeyPanel *panel) const {
 void PreviewKeyboard::Panel1MouseDown(KeyPanel *panel, Qt::MouseButton button) {
     if (button != Qt::LeftButton)
         return;
-    panel->ShowPressed();
     EndHeldNote(panel); // a release that never came
+    // Read before the key goes down: a field that does not convert plays
+    // nothing, and the error box that says so takes the release away, so a
+    // key lowered first would stay down.
     const int velocity = EditValue(velocity_);
     const int octave = EditValue(octave_);
+    panel->ShowPressed();
     const int note = PreviewNote(octave, TagOf(panel));
     device_.NoteOn(channel_, note, velocity);
     if (note != kNoNote)

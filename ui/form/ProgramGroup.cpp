@@ -1,6 +1,8 @@
 #include "ui/form/ProgramGroup.h"
 
 #include "catalogue/ProgramList.h"
+#include "catalogue/ProgramNames.h"
+#include "core/Conversion.h"
 #include "core/LineList.h"
 #include "core/ShiftJis.h"
 #include "gs/Banks.h"
@@ -25,7 +27,22 @@ QString ProgramGroup::ProgramListFile(bool drumChannel, const QString &mapText,
 }
 
 void ProgramGroup::LoadProgramList(const QString &path) {
-    const std::vector<std::string> lines = LoadLines(ToUtf8(path));
+    ShowProgramNames(LoadLines(ToUtf8(path)));
+}
+
+void ProgramGroup::LoadBankList(bool drumChannel) {
+    std::vector<std::string> lines =
+        LoadLines(ToUtf8(ProgramListFile(drumChannel, w_.map->text(), w_.variation->text())));
+    // A bank that does not convert raises its error where it is sent, as
+    // before; until then the list names the capital tones.
+    const auto map = TryStrToInt(ToUtf8(w_.map->text()));
+    const auto variation = TryStrToInt(ToUtf8(w_.variation->text()));
+    if (map && variation && ShowsVariationNames(drumChannel, *map, *variation))
+        lines = WithVariationNames(std::move(lines), state_.toneList, *map, *variation);
+    ShowProgramNames(lines);
+}
+
+void ProgramGroup::ShowProgramNames(const std::vector<std::string> &lines) {
     QStringList names;
     names.reserve(static_cast<qsizetype>(lines.size()));
     for (const std::string &line : lines)
@@ -47,7 +64,7 @@ void ProgramGroup::Show(const TChannelData &record, int index) {
     state_.programReady = false;
     handlers_.AssignText(w_.map, QString::number(record.Map));
     handlers_.AssignText(w_.variation, QString::number(record.Variation));
-    LoadProgramList(ProgramListFile(index == kDrumChannel, w_.map->text(), w_.variation->text()));
+    LoadBankList(index == kDrumChannel);
     w_.programs->setCurrentIndex(
         record.Program >= 0 && record.Program < w_.programs->count() ? record.Program : -1);
     state_.programReady = true;
@@ -70,7 +87,7 @@ void ProgramGroup::Edit11Change() {
     if (EditBeingTyped(w_.map) || EditBeingTyped(w_.variation))
         return;
     const bool drum = OnDrumChannel();
-    LoadProgramList(ProgramListFile(drum, w_.map->text(), w_.variation->text()));
+    LoadBankList(drum);
     w_.programs->setCurrentIndex(remembered < w_.programs->count() ? remembered : -1);
     w_.variationMenu->Clear();
     // The variation is converted here only for map 1, as the list rule did.

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class CMidiOutDevice;
@@ -60,6 +61,10 @@ class ProgramGroup {
     void PopClick2(int tag);
 
   private:
+    // The list for the channel and the bank in the edits, in the bank's own
+    // tone names where it is a variation.
+    void LoadBankList(bool drumChannel);
+    void ShowProgramNames(const std::vector<std::string> &lines);
     int SelectedProgram() const;
     bool OnDrumChannel() const;
 

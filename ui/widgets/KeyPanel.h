@@ -1,6 +1,12 @@
 #pragma once
 // One key of the preview keyboard: a raised panel in white or black that the
 // press handler lowers and greys and the release handler restores.
+//
+// A left press is answered by exactly one left release, also when the real
+// release will never reach the key: a menu or a box that opens, the window
+// losing activation or being hidden or minimised, another widget taking the
+// mouse. Then the key reports the release itself at once, and ignores the
+// real one if it comes after all, so that no note is left sounding.
 
 #include <QColor>
 #include <QFrame>
@@ -33,6 +39,9 @@ class KeyPanel : public QFrame {
     void Hold(HeldNote note) { held_ = note; }
     std::optional<HeldNote> TakeHeld() { return std::exchange(held_, std::nullopt); }
 
+    // The left button went down on the key and its release is still owed.
+    bool AwaitsRelease() const { return awaitsRelease_; }
+
   signals:
     void mouseDown(Qt::MouseButton button);
     void mouseUp(Qt::MouseButton button);
@@ -42,9 +51,17 @@ class KeyPanel : public QFrame {
     // back to it even outside the keyboard.
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    // Watches the whole application while a release is owed.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
     void SetLowered(bool lowered);
+    void AwaitRelease(bool awaiting);
+    bool TakesReleaseAway(QObject *watched, QEvent *event) const;
+    void ReleaseLost();
+
     QRgb color_;
     std::optional<HeldNote> held_;
+    bool awaitsRelease_ = false;
 };
