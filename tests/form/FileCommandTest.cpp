@@ -54,6 +54,7 @@ class FileCommandTest : public QObject {
     void addingATemplateOutsideTheFolderWritesItUnlisted();
     void shiftJisNamedTemplatesShowTheirCaptionsAndLoad();
     void templateThatIsNoLongerAFileIsRefused();
+    void shiftJisNamedSettingsFilesOpenAndSaveUnderTheirOwnName();
     void openRefusesAFifoAtOnce();
     void openDialogsAllFilesEntryShowsNamesWithoutADot();
     void helpOpensThePageOrSaysItIsMissing();
@@ -400,6 +401,35 @@ void FileCommandTest::shiftJisNamedTemplatesShowTheirCaptionsAndLoad() {
         QCOMPARE(harness->Edit(14)->text(), QString::number(volume));
     }
     QVERIFY(harness->messages.isEmpty());
+}
+
+void FileCommandTest::shiftJisNamedSettingsFilesOpenAndSaveUnderTheirOwnName() {
+    // "ベース.nn" as a Windows copy leaves it: Shift-JIS bytes, no UTF-8.
+    const std::string path =
+        QFile::encodeName(harness->AppDir()).toStdString() + "\x83\x78\x81\x5B\x83\x58.nn";
+    const std::shared_ptr<void> removeIt(nullptr, [&](void *) { std::filesystem::remove(path); });
+    ChannelBank saved = form->Channels;
+    saved[0].Volume = 77;
+    std::ofstream(path, std::ios::binary) << SaveAsBytes(SaveAsKind::Settings, saved);
+
+    // From the command line, by its bytes.
+    form->OpenFromCommandLine(path);
+    QVERIFY(harness->messages.isEmpty());
+    QCOMPARE(form->Channels[0].Volume, 77);
+    QCOMPARE(form->windowTitle(), QStringLiteral("ベース.nn - Sonvara"));
+
+    // Typed into the Open dialog, which cannot list it.
+    form->Channels[0].Volume = 0;
+    harness->AnswerDialog(harness->AppDir() + QStringLiteral("ベース.nn"));
+    harness->Trigger("Open1");
+    QVERIFY(harness->messages.isEmpty());
+    QCOMPARE(form->Channels[0].Volume, 77);
+
+    // Saved back into the same file, not beside it under a UTF-8 name.
+    harness->Type(harness->Edit(14), QStringLiteral("66"));
+    harness->Trigger("Save1");
+    QCOMPARE(ReadSettingsFile(path).channels[0].Volume, 66);
+    QVERIFY(!QFile::exists(harness->AppDir() + QStringLiteral("ベース.nn")));
 }
 
 void FileCommandTest::templateThatIsNoLongerAFileIsRefused() {

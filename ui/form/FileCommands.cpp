@@ -69,7 +69,7 @@ void FileCommands::Open1Click() {
         return;
     if (!services_.runFileDialog(openDialog_, false))
         return;
-    OpenSettingsFile(FileNameBytes(openDialog_.fileName));
+    OpenSettingsFile(FileNameOnDisk(openDialog_.fileName));
 }
 
 void FileCommands::OpenSettingsFile(const std::string &path) {

@@ -16,3 +16,9 @@ QString FromFileName(std::string_view bytes);
 
 // The bytes of a name the user typed or a dialog returned.
 std::string FileNameBytes(const QString &name);
+
+// The file a name chosen in a dialog stands for. Qt lists no file whose name
+// is not UTF-8, so a Shift-JIS name copied from Windows can only be typed:
+// when nothing has the UTF-8 name but a file has the Shift-JIS bytes of its
+// last part, that file is meant.
+std::string FileNameOnDisk(const QString &name);
