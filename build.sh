@@ -13,7 +13,7 @@ packages=(
   qt6-base-dev libgl-dev
   librtmidi-dev libasound2-dev libjack-jackd2-dev
   libfluidsynth-dev libsdl2-dev timgm6mb-soundfont fluid-soundfont-gm fluid-soundfont-gs
-  fonts-ipafont-gothic
+  fonts-ipafont-gothic qt6-translations-l10n
 )
 test_packages=(libgtest-dev libbenchmark-dev jackd2 pulseaudio python3 python3-mido desktop-file-utils appstream
   shared-mime-info xvfb xdotool clang libclang-rt-14-dev)

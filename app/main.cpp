@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
+#include <QLocale>
 #include <QTimer>
 #include <chrono>
 #include <cstdlib>
@@ -19,13 +20,6 @@ using namespace std::chrono_literals;
 
 // Time for the open port to send its last note-offs at the end.
 constexpr auto kLastNotesTime = 500ms;
-
-std::vector<std::string> Arguments(const QStringList &arguments) {
-    std::vector<std::string> list;
-    for (const QString &argument : arguments.mid(1))
-        list.push_back(argument.toLocal8Bit().toStdString());
-    return list;
-}
 
 std::vector<std::string> Arguments(int argc, char *argv[]) {
     return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
@@ -42,11 +36,13 @@ int main(int argc, char *argv[]) {
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sonvara"));
-    // Qt has taken its own options out of the list by now.
-    const CommandLine commandLine = ParseCommandLine(Arguments(QCoreApplication::arguments()));
+    // Qt has taken its own options out of argv by now. The rest keep their
+    // bytes: a file name that is no UTF-8 still leads to its file.
+    const CommandLine commandLine = ParseCommandLine(Arguments(argc, argv));
     if (commandLine.action != CommandLine::Action::Run)
         return ReportCommandLine(commandLine, std::cout, std::cerr);
     QApplication::setWindowIcon(ProgramIcon());
+    LoadQtTranslations(application, QLocale());
 
     // The design's font first; IPA P Gothic stands in where it is missing.
     QFont font;
@@ -63,7 +59,7 @@ int main(int argc, char *argv[]) {
     TForm1 form(platform, folders, FormServices::Desktop());
     form.show();
     if (!commandLine.settingsFile.empty()) {
-        const QString path = QString::fromLocal8Bit(commandLine.settingsFile);
+        const std::string path = commandLine.settingsFile;
         // Once the window is up, so that a message about the file stands over it.
         QTimer::singleShot(0, &form, [&form, path] { form.OpenFromCommandLine(path); });
     }

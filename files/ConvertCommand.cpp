@@ -4,7 +4,6 @@
 #include "files/SaveAs.h"
 #include "files/SettingsFile.h"
 
-#include <algorithm>
 #include <optional>
 
 namespace {
@@ -22,30 +21,6 @@ struct ConvertRequest {
     bool help = false;
     std::string problem; // why the arguments make no request
 };
-
-std::string Lowered(std::string text) {
-    std::ranges::transform(text, text.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
-    return text;
-}
-
-std::optional<SaveAsKind> KindForType(const std::string &type) {
-    const std::string lowered = Lowered(type);
-    for (SaveAsKind kind : kSaveAsKinds)
-        if (lowered == SaveAsExtension(kind))
-            return kind;
-    return std::nullopt;
-}
-
-// The extension of the file's own name, after its last dot.
-std::optional<SaveAsKind> KindForOutput(const std::string &path) {
-    const std::string name = path.substr(path.find_last_of('/') + 1);
-    const std::size_t dot = name.find_last_of('.');
-    if (dot == std::string::npos)
-        return std::nullopt;
-    return KindForType(name.substr(dot + 1));
-}
 
 ConvertRequest ParseArguments(const std::vector<std::string> &arguments) {
     ConvertRequest request;
@@ -106,7 +81,7 @@ int RunConvert(const std::vector<std::string> &arguments, std::ostream &out, std
     const std::string &input = request.files[0];
     const std::string &output = request.files[1];
     const std::optional<SaveAsKind> kind =
-        request.forcedType ? KindForType(*request.forcedType) : KindForOutput(output);
+        request.forcedType ? SaveAsKindOfExtension(*request.forcedType) : SaveAsKindOfName(output);
     if (!kind)
         return BadUsage(err, request.forcedType ? "unknown type '" + *request.forcedType + "'"
                                                 : "cannot tell the type from '" + output + "'");

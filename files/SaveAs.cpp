@@ -5,6 +5,7 @@
 #include "files/SettingsFile.h"
 #include "files/SmfWriter.h"
 
+#include <algorithm>
 #include <sstream>
 
 std::optional<SaveAsKind> SaveAsKindFromFilterIndex(int filterIndex) {
@@ -28,6 +29,25 @@ const char *SaveAsExtension(SaveAsKind kind) {
         return "nn";
     }
     return "";
+}
+
+std::optional<SaveAsKind> SaveAsKindOfExtension(std::string_view extension) {
+    std::string lowered(extension);
+    std::ranges::transform(lowered, lowered.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
+    for (SaveAsKind kind : kSaveAsKinds)
+        if (lowered == SaveAsExtension(kind))
+            return kind;
+    return std::nullopt;
+}
+
+std::optional<SaveAsKind> SaveAsKindOfName(std::string_view path) {
+    const std::string_view name = path.substr(path.find_last_of('/') + 1);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string_view::npos)
+        return std::nullopt;
+    return SaveAsKindOfExtension(name.substr(dot + 1));
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The values are the entries of the save dialog's type list, counted from 1.
 enum class SaveAsKind { Mml = 1, Smf = 2, Settings = 3 };
@@ -18,6 +19,12 @@ std::optional<SaveAsKind> SaveAsKindFromFilterIndex(int filterIndex);
 inline constexpr std::array<SaveAsKind, 3> kSaveAsKinds{SaveAsKind::Mml, SaveAsKind::Smf,
                                                         SaveAsKind::Settings};
 const char *SaveAsExtension(SaveAsKind kind);
+
+// The kind whose extension this is, in any case ("NN" is a settings file);
+// none for any other text.
+std::optional<SaveAsKind> SaveAsKindOfExtension(std::string_view extension);
+// The kind that a file's name says by the extension after its last dot.
+std::optional<SaveAsKind> SaveAsKindOfName(std::string_view path);
 
 // The whole file as it is written, so that tests and the converter see the
 // same bytes that a save puts on the disk.

@@ -176,7 +176,9 @@ void ChannelCommandTest::ctrlRSendsChangedValuesThenBankAndProgram() {
     QTest::keyClick(form, Qt::Key_R, Qt::ControlModifier);
 
     QCOMPARE(harness->Sent(), (QStringList{"B3 63 01", "B3 62 08", "B3 06 40", "B3 00 00", "B3 20 00", "C3 00"}));
-    QCOMPARE(form->Edit18->text(), QString()); // the name last stored for channel 4
+    // The values come back from the file; the typed name is kept.
+    QCOMPARE(form->Edit18->text(), QStringLiteral("typed"));
+    QCOMPARE(TrackNameOf(form->Channels[3]), std::string("typed"));
     QCOMPARE(harness->Edit(1)->text(), QStringLiteral("0"));
 }
 

@@ -14,6 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
@@ -37,7 +40,8 @@ class FileCommandTest : public QObject {
     void cleanup();
     void saveAsWritesTheTypeOfTheChosenEntry_data();
     void saveAsWritesTheTypeOfTheChosenEntry();
-    void saveAsOffersTheTypeSavedLastNextTime();
+    void saveAsDialogKeepsItsEntriesAndAsksBeforeReplacing();
+    void realSaveDialogAsksAboutTheFileItWillWrite();
     void cancelledSaveAsTouchesNothing();
     void saveThatFailsSaysSoAndKeepsTheOldFile();
     void mmlWithTrackNamesTheCompilerCannotUseSaysWhichChannels();
@@ -50,10 +54,13 @@ class FileCommandTest : public QObject {
     void addingATemplateOutsideTheFolderWritesItUnlisted();
     void shiftJisNamedTemplatesShowTheirCaptionsAndLoad();
     void templateThatIsNoLongerAFileIsRefused();
+    void shiftJisNamedSettingsFilesOpenAndSaveUnderTheirOwnName();
     void openRefusesAFifoAtOnce();
     void openDialogsAllFilesEntryShowsNamesWithoutADot();
     void helpOpensThePageOrSaysItIsMissing();
     void aboutShowsTheBox();
+    // Last: the translation stays installed for the rest of the run.
+    void qtsOwnTextsFollowTheProgramsLanguage();
 
   private:
     std::unique_ptr<FormHarness> harness;
@@ -71,39 +78,98 @@ void FileCommandTest::init() {
 void FileCommandTest::cleanup() { harness.reset(); }
 
 void FileCommandTest::saveAsWritesTheTypeOfTheChosenEntry_data() {
+    QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("filterIndex");
+    QTest::addColumn<QString>("written");
     QTest::addColumn<int>("kind");
-    QTest::newRow("MML") << 1 << static_cast<int>(SaveAsKind::Mml);
-    QTest::newRow("SMF") << 2 << static_cast<int>(SaveAsKind::Smf);
-    QTest::newRow("settings") << 3 << static_cast<int>(SaveAsKind::Settings);
+    const int mml = static_cast<int>(SaveAsKind::Mml);
+    const int smf = static_cast<int>(SaveAsKind::Smf);
+    const int nn = static_cast<int>(SaveAsKind::Settings);
+    // A bare name, or one whose extension is no type's, gets the entry's.
+    QTest::newRow("bare MML") << "song" << 1 << "song.mml" << mml;
+    QTest::newRow("bare SMF") << "song" << 2 << "song.mid" << smf;
+    QTest::newRow("bare settings") << "song" << 3 << "song.nn" << nn;
+    QTest::newRow("other extension") << "song.txt" << 3 << "song.txt.nn" << nn;
+    QTest::newRow("dot inside") << "v1.2" << 2 << "v1.2.mid" << smf;
+    // A known extension, in any case, decides the type whatever the entry.
+    QTest::newRow("nn under MML entry") << "song.nn" << 1 << "song.nn" << nn;
+    QTest::newRow("upper-case MID under settings") << "song.MID" << 3 << "song.MID" << smf;
+    QTest::newRow("mixed-case MmL under SMF") << "song.MmL" << 2 << "song.MmL" << mml;
 }
 
 void FileCommandTest::saveAsWritesTheTypeOfTheChosenEntry() {
+    QFETCH(QString, typed);
     QFETCH(int, filterIndex);
+    QFETCH(QString, written);
     QFETCH(int, kind);
     harness->Type(harness->Edit(7), QStringLiteral("12")); // shown, not yet stored
-    // The name's extension says nothing: the chosen entry decides the type.
-    const QString path = harness->AppDir() + QStringLiteral("song.txt");
-    harness->AnswerDialog(path, filterIndex);
+    harness->AnswerDialog(harness->AppDir() + typed, filterIndex);
     harness->Trigger("SaveAs1");
     QVERIFY(harness->messages.isEmpty());
     QCOMPARE(form->Channels[0].Attack, 12);
     const std::string expected = SaveAsBytes(static_cast<SaveAsKind>(kind), form->Channels);
-    QCOMPARE(ReadAll(path), QByteArray::fromStdString(expected));
+    QCOMPARE(ReadAll(harness->AppDir() + written), QByteArray::fromStdString(expected));
+    QCOMPARE(QDir(harness->AppDir()).entryList({QStringLiteral("song*"), QStringLiteral("v1*")}),
+             QStringList{written});
+    // Offered again as it was written, under the entry last chosen.
+    QCOMPARE(form->SaveDialog1.fileName, harness->AppDir() + written);
+    QCOMPARE(form->SaveDialog1.filterIndex, filterIndex);
 }
 
-void FileCommandTest::saveAsOffersTheTypeSavedLastNextTime() {
-    QCOMPARE(form->SaveDialog1.defaultExt, QStringLiteral("mml"));
+void FileCommandTest::saveAsDialogKeepsItsEntriesAndAsksBeforeReplacing() {
     harness->AnswerDialog(harness->AppDir() + QStringLiteral("a.mid"), 2);
     harness->Trigger("SaveAs1");
     harness->AnswerDialog(QString());
     harness->Trigger("SaveAs1");
     QCOMPARE(harness->dialogsShown.size(), std::size_t{2});
-    QCOMPARE(harness->dialogsShown[0].defaultExt, QStringLiteral("mml"));
-    QCOMPARE(harness->dialogsShown[1].defaultExt, QStringLiteral("mid"));
-    QCOMPARE(harness->dialogsShown[1].filterIndex, 2);
-    QCOMPARE(harness->dialogsShown[1].filters.size(), 3);
-    QVERIFY(!harness->dialogsShown[1].overwritePrompt);
+    const FileDialogState &second = harness->dialogsShown[1];
+    QCOMPARE(second.title, QStringLiteral("名前をつけて保存"));
+    QCOMPARE(second.filterIndex, 2);
+    QCOMPARE(second.fileName, harness->AppDir() + QStringLiteral("a.mid"));
+    QCOMPARE(second.filters, (QStringList{QStringLiteral("MML2MIDｿｰｽﾌｧｲﾙ(*.mml)|*.mml"),
+                                          QStringLiteral("SMF Format1(*.mid)|*.mid"),
+                                          QStringLiteral("設定ﾌｧｲﾙ(*.nn)|*.nn")}));
+    QCOMPARE(form->OpenDialog1.title, QStringLiteral("開く"));
+
+    // The real dialog: Qt asks before replacing, and the suffix follows the
+    // chosen entry.
+    SaveDialog dialog(nullptr, second);
+    QVERIFY(!dialog.testOption(QFileDialog::DontConfirmOverwrite));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("名前をつけて保存"));
+    QCOMPARE(dialog.defaultSuffix(), QStringLiteral("mid"));
+    dialog.selectNameFilter(QStringLiteral("設定ﾌｧｲﾙ(*.nn)"));
+    emit dialog.filterSelected(QStringLiteral("設定ﾌｧｲﾙ(*.nn)"));
+    QCOMPARE(dialog.defaultSuffix(), QStringLiteral("nn"));
+}
+
+void FileCommandTest::realSaveDialogAsksAboutTheFileItWillWrite() {
+    // "song.txt" under the settings entry is written as "song.txt.nn": Qt's
+    // own question is about that file.
+    harness->WriteFile(QStringLiteral("song.txt.nn"), "old");
+    harness->WriteFile(QStringLiteral("song.txt"), "old");
+    FileDialogState state = form->SaveDialog1;
+    state.filterIndex = 3;
+    state.fileName = harness->AppDir() + QStringLiteral("song.txt");
+    SaveDialog dialog(nullptr, state);
+    QString asked;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, &dialog, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        asked = box->text();
+        answer.stop();
+        box->button(QMessageBox::No)->click();
+        dialog.reject();
+    });
+    answer.start();
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.accept(); });
+    dialog.exec();
+    QVERIFY2(asked.startsWith(QStringLiteral("song.txt.nn ")),
+             qPrintable(asked + QLatin1Char('|') + dialog.selectedFiles().join(QLatin1Char(','))));
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(dialog.selectedFiles().value(0), harness->AppDir() + QStringLiteral("song.txt.nn"));
 }
 
 void FileCommandTest::cancelledSaveAsTouchesNothing() {
@@ -277,11 +343,11 @@ void FileCommandTest::addingATemplateSavesItAndRebuildsTheMenu() {
     QCOMPARE(Captions(ItemCaptioned(form->T1, QStringLiteral("Strings"))->menu()), QStringList{"(なし)"});
 
     harness->Type(harness->Edit(15), QStringLiteral("99"));
-    harness->AnswerDialog(harness->AppDir() + QStringLiteral("data/template/Strings/violin.ini"));
+    // A bare name gets the template's extension.
+    harness->AnswerDialog(harness->AppDir() + QStringLiteral("data/template/Strings/violin"));
     harness->Trigger("KA2");
 
     QCOMPARE(harness->dialogsShown.back().initialDir, harness->AppDir() + QStringLiteral("data/template"));
-    QCOMPARE(harness->dialogsShown.back().defaultExt, QStringLiteral("ini"));
     QVERIFY(ReadAll(harness->AppDir() + QStringLiteral("data/template/Strings/violin.ini")).contains("Expression=99"));
     QMenu *strings = ItemCaptioned(form->T1, QStringLiteral("Strings"))->menu();
     QCOMPARE(Captions(strings), QStringList{"violin"});
@@ -335,6 +401,35 @@ void FileCommandTest::shiftJisNamedTemplatesShowTheirCaptionsAndLoad() {
         QCOMPARE(harness->Edit(14)->text(), QString::number(volume));
     }
     QVERIFY(harness->messages.isEmpty());
+}
+
+void FileCommandTest::shiftJisNamedSettingsFilesOpenAndSaveUnderTheirOwnName() {
+    // "ベース.nn" as a Windows copy leaves it: Shift-JIS bytes, no UTF-8.
+    const std::string path =
+        QFile::encodeName(harness->AppDir()).toStdString() + "\x83\x78\x81\x5B\x83\x58.nn";
+    const std::shared_ptr<void> removeIt(nullptr, [&](void *) { std::filesystem::remove(path); });
+    ChannelBank saved = form->Channels;
+    saved[0].Volume = 77;
+    std::ofstream(path, std::ios::binary) << SaveAsBytes(SaveAsKind::Settings, saved);
+
+    // From the command line, by its bytes.
+    form->OpenFromCommandLine(path);
+    QVERIFY(harness->messages.isEmpty());
+    QCOMPARE(form->Channels[0].Volume, 77);
+    QCOMPARE(form->windowTitle(), QStringLiteral("ベース.nn - Sonvara"));
+
+    // Typed into the Open dialog, which cannot list it.
+    form->Channels[0].Volume = 0;
+    harness->AnswerDialog(harness->AppDir() + QStringLiteral("ベース.nn"));
+    harness->Trigger("Open1");
+    QVERIFY(harness->messages.isEmpty());
+    QCOMPARE(form->Channels[0].Volume, 77);
+
+    // Saved back into the same file, not beside it under a UTF-8 name.
+    harness->Type(harness->Edit(14), QStringLiteral("66"));
+    harness->Trigger("Save1");
+    QCOMPARE(ReadSettingsFile(path).channels[0].Volume, 66);
+    QVERIFY(!QFile::exists(harness->AppDir() + QStringLiteral("ベース.nn")));
 }
 
 void FileCommandTest::templateThatIsNoLongerAFileIsRefused() {
@@ -414,6 +509,11 @@ void FileCommandTest::helpOpensThePageOrSaysItIsMissing() {
     harness->Trigger("Help2");
     QCOMPARE(harness->messages.size(), 1);
     QCOMPARE(harness->openedDocuments, (QStringList{page, page}));
+    // No browser to show it: the user learns why, and where the page is.
+    harness->documentViewer = false;
+    harness->Trigger("Help2");
+    QCOMPARE(harness->messages.size(), 2);
+    QCOMPARE(harness->messages.last(), QStringLiteral("ﾍﾙﾌﾟを表示するﾌﾞﾗｳｻﾞがありません\n") + page);
 }
 
 void FileCommandTest::aboutShowsTheBox() {
@@ -432,6 +532,16 @@ void FileCommandTest::aboutShowsTheBox() {
     ok->click();
     QVERIFY(!about.isVisible());
     QCOMPARE(about.result(), int(QDialog::Accepted));
+}
+
+void FileCommandTest::qtsOwnTextsFollowTheProgramsLanguage() {
+    QVERIFY(LoadQtTranslations(*QCoreApplication::instance(), QLocale(QLocale::Japanese, QLocale::Japan)));
+    QMessageBox box(QMessageBox::Question, QString(), QString(),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("キャンセル"));
+    QVERIFY(box.button(QMessageBox::Save)->text() != QStringLiteral("Save"));
+    // A language Qt has no texts for leaves them as they are.
+    QVERIFY(!LoadQtTranslations(*QCoreApplication::instance(), QLocale(QLocale::Zulu, QLocale::SouthAfrica)));
 }
 
 QTEST_MAIN(FileCommandTest)

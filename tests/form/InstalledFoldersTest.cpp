@@ -252,7 +252,7 @@ void InstalledFoldersTest::settingsFileAtStartOpensAsOpenDoes() {
     Restart();
     harness->ClearTraffic();
     QDir::setCurrent(home->path());
-    form->OpenFromCommandLine(QStringLiteral("song.nn")); // relative to where it was started
+    form->OpenFromCommandLine("song.nn"); // relative to where it was started
     QCOMPARE(harness->Sent(), byOpen);
     QCOMPARE(harness->Sent().first(), kGsResetText);
     QCOMPARE(form->CurrentChannel, 0);
@@ -277,7 +277,7 @@ void InstalledFoldersTest::settingsFileAtStartThatCannotBeOpenedSaysWhy() {
     Write(home->path() + QStringLiteral("/text.nn"), "NN FILE HEADER but no more\n");
     const ChannelBank before = form->Channels;
     harness->ClearTraffic();
-    form->OpenFromCommandLine(home->path() + QLatin1Char('/') + name);
+    form->OpenFromCommandLine(QFile::encodeName(home->path() + QLatin1Char('/') + name).toStdString());
     QCOMPARE(harness->messages, QStringList{message});
     QVERIFY(harness->errors.isEmpty());
     QVERIFY(harness->Sent().isEmpty());

@@ -23,7 +23,7 @@ class StartupTest : public QObject {
     void noMidiSystemLeavesOnlyTheFixedItems();
     void missingProgramListStopsStartupAfterOneError();
     void sendChannelSendsAllThirtyOneMessagesOnItsChannel();
-    void closingResetsAndClosesThePortWithoutAsking();
+    void closingWithoutSavingResetsAndClosesThePort();
 };
 
 void StartupTest::startupSendsOnlyTheGsResetAndFillsTheBank() {
@@ -116,6 +116,7 @@ void StartupTest::menusHoldEveryItem() {
     const Item items[] = {
         {"New1", "新規作成(&N)"},
         {"Open1", "開く(&O)..."},
+        {"Save1", "上書き保存(&S)"},
         {"SaveAs1", "名前をつけて保存(&A)..."},
         {"Exit1", "終了(&X)"},
         {"K1", "使用しない"},
@@ -253,15 +254,17 @@ void StartupTest::sendChannelSendsAllThirtyOneMessagesOnItsChannel() {
     QCOMPARE(form.CurrentChannel, 2);
 }
 
-void StartupTest::closingResetsAndClosesThePortWithoutAsking() {
+void StartupTest::closingWithoutSavingResetsAndClosesThePort() {
     FormHarness harness;
     harness.CopyShippedData();
     TForm1 &form = harness.Start();
     form.show();
     harness.Type(harness.Edit(1), QStringLiteral("9")); // an unsaved change
     harness.ClearTraffic();
+    harness.saveAnswers.push_back(SaveAnswer::Discard);
     harness.Trigger("Exit1");
     QVERIFY(!form.isVisible());
+    QCOMPARE(harness.saveQuestions.size(), 1);
     QVERIFY(harness.messages.isEmpty());
     const auto &events = harness.platform.Events();
     QCOMPARE(events.size(), std::size_t{2});

@@ -71,7 +71,8 @@ start_program() {
   program=$!
   pids+=("$program")
   local window
-  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Sonvara$' | head -1) ||
+  # "Sonvara", or "song.nn - Sonvara" once a file named at the start is open.
+  window=$(timeout 30 xdotool search --sync --onlyvisible --name 'Sonvara$' | head -1) ||
     fail "no window came up; $(cat "$work/program.log")"
   xdotool windowfocus --sync "$window"
   sleep 0.5
@@ -84,8 +85,10 @@ keys() {
   done
 }
 
+# With unsaved changes Exit asks first: the focus moves from Save to the
+# button beside it, "Don't save", which the space bar presses.
 stop_program() {
-  keys alt+f x
+  keys alt+f x "$@"
   for _ in $(seq 50); do kill -0 "$program" 2>/dev/null || return 0; sleep 0.1; done
   fail "Exit did not end the program"
 }
@@ -109,7 +112,7 @@ keys alt+t Down Right Return alt+s d
 wait_for_line "$user_default" "Reverb=$(grep -a '^Reverb=' "$template" | cut -d= -f2 | tr -d '\r')"
 [ "$(settings "$user_default")" = "$(settings "$template")" ] ||
   fail "default.ini holds $(settings "$user_default") instead of the template's values"
-stop_program
+stop_program Tab space
 
 # Second start over a damaged default.ini: what can be read is read (077 is
 # 77), and writing it again keeps every foreign line.

@@ -55,7 +55,18 @@ TForm1 &FormHarness::Start() {
         state.filterIndex = filterIndex;
         return true;
     };
-    services.openDocument = [this](const QString &path, const QString &) { openedDocuments.append(path); };
+    services.askToSave = [this](QWidget *, const QString &text) {
+        saveQuestions.append(text);
+        if (saveAnswers.empty())
+            return SaveAnswer::Discard;
+        const SaveAnswer answer = saveAnswers.front();
+        saveAnswers.pop_front();
+        return answer;
+    };
+    services.openDocument = [this](const QString &path, const QString &) {
+        openedDocuments.append(path);
+        return documentViewer;
+    };
     services.showAbout = [this](QWidget *) { ++aboutShown; };
     MidiPlatform &used = platformInUse ? *platformInUse : platform;
     form = installed ? std::make_unique<TForm1>(used, *installed, services)

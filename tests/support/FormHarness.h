@@ -66,6 +66,12 @@ struct FormHarness {
     QStringList openedDocuments;
     int aboutShown = 0;
     std::deque<std::pair<QString, int>> dialogAnswers;
+    // The answers to "save the changes?", in turn; with none left, the
+    // changes are dropped. Each question asked is kept.
+    std::deque<SaveAnswer> saveAnswers;
+    QStringList saveQuestions;
+    // Whether the desktop has a viewer for the help page.
+    bool documentViewer = true;
     std::vector<FileDialogState> dialogsShown;
 };
 

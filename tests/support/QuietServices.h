@@ -9,7 +9,8 @@ inline FormServices QuietServices() {
     services.showError = [](QWidget *, const QString &) {};
     services.showMessage = [](QWidget *, const QString &) {};
     services.runFileDialog = [](QWidget *, FileDialogState &, bool) { return false; };
-    services.openDocument = [](const QString &, const QString &) {};
+    services.askToSave = [](QWidget *, const QString &) { return SaveAnswer::Discard; };
+    services.openDocument = [](const QString &, const QString &) { return true; };
     services.showAbout = [](QWidget *) {};
     return services;
 }

@@ -21,6 +21,7 @@ void CopyFirstChannelValues(ChannelBank &channels) {
 }
 
 void ChannelCommands::New1Click() {
+    editor_.Commit();
     sysex_.Send(sysex::kGsReset);
     LoadFirstChannel(editor_.Channels()[0], inis_);
     editor_.Select(0);
@@ -28,6 +29,7 @@ void ChannelCommands::New1Click() {
 }
 
 void ChannelCommands::K2Click() {
+    editor_.Commit(); // the name stays as typed; the values come from the file
     inis_.Load(DefaultIniName(), editor_.CurrentRecord());
     editor_.Show(editor_.Current());
     program_.SendShownBank();

@@ -8,9 +8,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <algorithm>
+
 void ChannelEditor::Show(int index) {
     const TChannelData &record = channels_[index];
     shownTrackName_ = TrackNameOf(record);
+    std::copy(std::begin(record.TrackName), std::end(record.TrackName), shownNameField_.begin());
     trackName_->setText(FromShiftJis(shownTrackName_));
     // In this order, which is the order of what the handlers send.
     parts_.Show(record, Carrier::Nrpn);
@@ -22,6 +25,10 @@ void ChannelEditor::Store(int index) {
     StoreInto(channels_[index], Unconverted::Raise);
 }
 
+void ChannelEditor::Commit() {
+    StoreInto(channels_[current_], Unconverted::KeepStored);
+}
+
 ChannelBank ChannelEditor::ShownSetUp() const {
     ChannelBank shown = channels_;
     StoreInto(shown[current_], Unconverted::KeepStored);
@@ -29,18 +36,16 @@ ChannelBank ChannelEditor::ShownSetUp() const {
 }
 
 void ChannelEditor::StoreInto(TChannelData &record, Unconverted unconverted) const {
-    SetTrackName(record, TrackNameToStore());
+    // A name that the user has not edited keeps its field byte for byte: a
+    // name of twelve bytes without a terminator, one cut inside a character
+    // and whatever follows the terminator are saved again as they were read.
+    if (trackName_->text() == FromShiftJis(shownTrackName_))
+        std::copy(shownNameField_.begin(), shownNameField_.end(), std::begin(record.TrackName));
+    else
+        SetTrackName(record, ToShiftJis(HeldInShiftJis(trackName_->text())));
     parts_.Store(record, Carrier::Nrpn, unconverted);
     program_.Store(record, unconverted);
     parts_.Store(record, Carrier::Controller, unconverted);
-}
-
-std::string ChannelEditor::TrackNameToStore() const {
-    // A name that the user has not edited keeps the bytes it was read with,
-    // also those that read as no character or as one with another code.
-    if (trackName_->text() == FromShiftJis(shownTrackName_))
-        return shownTrackName_;
-    return ToShiftJis(HeldInShiftJis(trackName_->text()));
 }
 
 void ChannelEditor::Send(int index) {

@@ -6,6 +6,7 @@
 #include "gs/ChannelData.h"
 #include "ui/form/EditValue.h"
 
+#include <array>
 #include <string>
 
 class CMidiOutDevice;
@@ -31,6 +32,10 @@ class ChannelEditor {
     // Copies the controls into a record. Each field is stored right after its
     // own conversion: an error leaves the fields before it updated.
     void Store(int index);
+    // Keeps what the controls hold in the current record before a command
+    // replaces the channel or the whole set, so that a typed name outlives
+    // it. A field that does not convert keeps its stored value.
+    void Commit();
     // The sixteen records as the window shows them: the current one as its
     // controls hold it, a field that does not convert keeping its stored
     // value. Nothing is changed or raised.
@@ -53,8 +58,6 @@ class ChannelEditor {
     // Copies the controls into a record, each field right after its own
     // conversion.
     void StoreInto(TChannelData &record, Unconverted unconverted) const;
-    // The Shift-JIS bytes of the name in the track name edit.
-    std::string TrackNameToStore() const;
 
     ChannelBank &channels_;
     int &current_;
@@ -64,4 +67,6 @@ class ChannelEditor {
     ProgramGroup &program_;
     CMidiOutDevice &device_;
     std::string shownTrackName_;
+    // The name field's twelve bytes as shown, those after the terminator too.
+    std::array<char, kTrackNameSize> shownNameField_{};
 };

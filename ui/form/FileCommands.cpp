@@ -1,45 +1,79 @@
 #include "ui/form/FileCommands.h"
 
-#include "core/ShiftJis.h"
 #include "files/FileMessages.h"
 #include "files/SaveAs.h"
 #include "files/SettingsFile.h"
 #include "midi/SystemMessages.h"
 #include "ui/form/ChannelEditor.h"
+#include "ui/form/FileNames.h"
 #include "ui/form/ProgramGroup.h"
 #include "ui/form/SystemExclusiveSender.h"
 
 namespace {
+const QString kSaveChangesQuestion = QStringLiteral("変更を保存しますか?");
+
 QString Message(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Whole records, the bytes after a name's terminator too.
+bool SameRecord(const TChannelData &a, const TChannelData &b) {
+    return RecordToBytes(a) == RecordToBytes(b);
 }
 } // namespace
 
 void FileCommands::SaveAs1Click() {
-    if (!services_.runFileDialog(saveDialog_, true))
-        return;
+    SaveAs();
+}
+
+void FileCommands::Save1Click() {
+    Save();
+}
+
+bool FileCommands::Save() {
+    if (settingsFile_.empty())
+        return SaveAs();
     editor_.Store(editor_.Current());
-    const auto kind = SaveAsKindFromFilterIndex(saveDialog_.filterIndex);
-    if (!kind)
-        return;
-    // Takes effect at the next Save As: the dialog offers the type saved last.
-    saveDialog_.defaultExt = QString::fromLatin1(SaveAsExtension(*kind));
-    if (!SaveBankAs(*kind, ToUtf8(saveDialog_.fileName), editor_.Channels())) {
+    if (!SaveBankAs(SaveAsKind::Settings, settingsFile_, editor_.Channels())) {
         services_.showMessage(Message(kCannotSaveMessage));
-        return;
+        return false;
     }
+    Saved(settingsFile_);
+    return true;
+}
+
+bool FileCommands::SaveAs() {
+    if (!services_.runFileDialog(saveDialog_, true))
+        return false;
+    // Offered again next time under the name it was written as.
+    saveDialog_.fileName = SaveFileName(saveDialog_);
+    editor_.Store(editor_.Current());
+    const std::string path = FileNameBytes(saveDialog_.fileName);
+    const auto kind = SaveAsKindOfName(path);
+    if (!kind)
+        return false;
+    if (!SaveBankAs(*kind, path, editor_.Channels())) {
+        services_.showMessage(Message(kCannotSaveMessage));
+        return false;
+    }
+    // An export is no settings file: the set is not saved by it.
+    if (*kind == SaveAsKind::Settings)
+        Saved(path);
     if (const std::string warning = SaveAsWarning(*kind, editor_.Channels()); !warning.empty())
         services_.showMessage(Message(warning));
+    return *kind == SaveAsKind::Settings;
 }
 
 void FileCommands::Open1Click() {
+    if (!SettleUnsaved())
+        return;
     if (!services_.runFileDialog(openDialog_, false))
         return;
-    OpenSettingsFile(openDialog_.fileName);
+    OpenSettingsFile(FileNameOnDisk(openDialog_.fileName));
 }
 
-void FileCommands::OpenSettingsFile(const QString &path) {
-    const SettingsReadStatus status = LoadSettingsInto(ToUtf8(path), editor_.Channels());
+void FileCommands::OpenSettingsFile(const std::string &path) {
+    const SettingsReadStatus status = LoadSettingsInto(path, editor_.Channels());
     if (status != SettingsReadStatus::Ok) {
         services_.showMessage(Message(MessageFor(status)));
         return;
@@ -47,4 +81,59 @@ void FileCommands::OpenSettingsFile(const QString &path) {
     sysex_.Send(sysex::kGsReset);
     editor_.Select(0);
     program_.SendShownBank();
+    Saved(path);
+}
+
+void FileCommands::Saved(const std::string &path) {
+    settingsFile_ = path;
+    saved_ = editor_.ShownSetUp();
+}
+
+void FileCommands::StartAfresh() {
+    settingsFile_.clear();
+    saved_ = editor_.ShownSetUp();
+}
+
+bool FileCommands::Unsaved() const {
+    const ChannelBank shown = editor_.ShownSetUp();
+    for (int index = 0; index < kChannelCount; ++index)
+        if (!SameRecord(shown[index], saved_[index]))
+            return true;
+    return false;
+}
+
+bool FileCommands::ChannelUnsaved(int index) const {
+    return !SameRecord(editor_.ShownSetUp()[index], saved_[index]);
+}
+
+bool FileCommands::SettleUnsaved() {
+    return Settle(Unsaved());
+}
+
+bool FileCommands::SettleUnsavedChannel(int index) {
+    return Settle(ChannelUnsaved(index));
+}
+
+bool FileCommands::Settle(bool unsaved) {
+    if (!unsaved)
+        return true;
+    switch (services_.askToSave(kSaveChangesQuestion)) {
+    case SaveAnswer::Save:
+        return Save();
+    case SaveAnswer::Discard:
+        return true;
+    case SaveAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+QString FileCommands::WindowTitle() const {
+    const QString program = QString::fromLatin1(kProgramTitle);
+    const QString mark = Unsaved() ? QStringLiteral("*") : QString();
+    if (settingsFile_.empty())
+        return program + mark;
+    const std::string_view name =
+        std::string_view(settingsFile_).substr(settingsFile_.find_last_of('/') + 1);
+    return FromFileName(name) + mark + QStringLiteral(" - ") + program;
 }

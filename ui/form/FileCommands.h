@@ -1,8 +1,13 @@
 #pragma once
-// Save As and Open of the sixteen channels: a settings file, or an export as
-// MML2MID source or a Standard MIDI File.
+// Save, Save As and Open of the sixteen channels: a settings file, or an
+// export as MML2MID source or a Standard MIDI File. It also keeps which
+// settings file the window holds and the set as last saved there, for the
+// title and for the question about unsaved changes.
 
+#include "gs/ChannelData.h"
 #include "ui/form/FormServices.h"
+
+#include <string>
 
 class ChannelEditor;
 class ProgramGroup;
@@ -16,15 +21,41 @@ class FileCommands {
           openDialog_(openDialog), services_(std::move(services)) {}
 
     void SaveAs1Click();
+    // Writes the settings file the window holds; Save As when it holds none.
+    void Save1Click();
     void Open1Click();
-    // Opens a settings file as Open does once its dialog has chosen it.
-    void OpenSettingsFile(const QString &path);
+    // Opens a settings file, named by its bytes, as Open does once its
+    // dialog has chosen it.
+    void OpenSettingsFile(const std::string &path);
+
+    // The set as the window shows it now counts as saved, in no file: at
+    // the start and after New.
+    void StartAfresh();
+    // Whether the set, or one channel of it, differs from the set as saved.
+    bool Unsaved() const;
+    bool ChannelUnsaved(int index) const;
+    // Before a command that drops the set (or the channel): asks whether to
+    // save it when it has unsaved changes. True when the command may go on:
+    // nothing to save, "don't save", or a settings file was saved.
+    bool SettleUnsaved();
+    bool SettleUnsavedChannel(int index);
+    // "song.nn* - Sonvara": the settings file's name, a mark for unsaved
+    // changes.
+    QString WindowTitle() const;
 
   private:
+    // Each true when the set is now saved in a settings file.
+    bool Save();
+    bool SaveAs();
+    bool Settle(bool unsaved);
+    void Saved(const std::string &path);
+
     ChannelEditor &editor_;
     ProgramGroup &program_;
     SystemExclusiveSender &sysex_;
     FileDialogState &saveDialog_; // SaveDialog1
     FileDialogState &openDialog_; // OpenDialog1
     WindowServices services_;
+    std::string settingsFile_; // the bytes of its path; empty for none
+    ChannelBank saved_{};
 };

@@ -7,7 +7,8 @@ void TForm1::Help2Click() {
     if (!QFileInfo::exists(page))
         services_.showMessage(this, QStringLiteral("HELPがインストールされていません。"));
     // Handed to the desktop either way, as the missing page may be its concern.
-    services_.openDocument(page, Folders.appDir + QStringLiteral("help"));
+    if (!services_.openDocument(page, Folders.appDir + QStringLiteral("help")))
+        services_.showMessage(this, QStringLiteral("ﾍﾙﾌﾟを表示するﾌﾞﾗｳｻﾞがありません\n") + page);
 }
 
 void TForm1::About1Click() {

@@ -23,6 +23,7 @@ void TForm1::ConnectHandlers() {
     ConnectKeyboard();
     OnTriggered(items_.New1, &TForm1::New1Click);
     OnTriggered(items_.Open1, &TForm1::Open1Click);
+    OnTriggered(items_.Save1, &TForm1::Save1Click);
     OnTriggered(items_.SaveAs1, &TForm1::SaveAs1Click);
     OnTriggered(items_.Exit1, &TForm1::Exit1Click);
     OnTriggered(K1, &TForm1::K1Click);
@@ -74,6 +75,9 @@ void TForm1::ConnectProgramGroup() {
                 [this] { RunHandler([this] { Edit11Change(); }); });
     connect(ComboBox2, &QComboBox::activated, this,
             [this] { RunHandler([this] { Edit11Change(); }); });
+    // The track name has no handler of its own; typing it is a user action
+    // all the same, which the title follows.
+    connect(Edit18, &QLineEdit::textEdited, this, [this] { RunHandler([] {}); });
     connect(ComboBox1, &QComboBox::activated, this,
             [this] { RunHandler([this] { ComboBox1Change(); }); });
     connect(PopupMenu1, &ColumnMenu::triggered, this, [this](int index) {

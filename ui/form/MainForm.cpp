@@ -7,6 +7,7 @@
 #include "ui/form/ChannelIniStore.h"
 #include "ui/form/DeviceMenu.h"
 #include "ui/form/FileCommands.h"
+#include "ui/form/FileNames.h"
 #include "ui/form/HandlerRunner.h"
 #include "ui/form/PartControls.h"
 #include "ui/form/PreviewKeyboard.h"
@@ -16,10 +17,11 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+
+#include <filesystem>
 
 namespace {
 using namespace std::chrono_literals;
@@ -41,11 +43,12 @@ TForm1::TForm1(MidiPlatform &platform, const ProgramFolders &folders, FormServic
       MidiOut(std::make_unique<CMidiOutDevice>(platform)), Folders(folders),
       services_(std::move(services)) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Sonvara"));
+    setWindowTitle(QString::fromLatin1(kProgramTitle));
     windowServices_ = {[this](const QString &text) { services_.showMessage(this, text); },
                        [this](FileDialogState &state, bool save) {
                            return services_.runFileDialog(this, state, save);
-                       }};
+                       },
+                       [this](const QString &text) { return services_.askToSave(this, text); }};
     handlers_ = std::make_unique<HandlerRunner>(
         [this](const QString &text) { services_.showError(this, text); });
     handlers_->WhenFinished([this] { AfterUserAction(); });
@@ -58,6 +61,8 @@ TForm1::TForm1(MidiPlatform &platform, const ProgramFolders &folders, FormServic
     // The client area keeps its designed size; the menu bar comes on top.
     setFixedSize(sizeHint());
     RunHandler([this] { FormCreate(); });
+    fileCommands_->StartAfresh();
+    ShowFileInTitle();
 }
 
 TForm1::~TForm1() = default;
@@ -73,10 +78,11 @@ void TForm1::CreateParts() {
         DeviceMenuServices{windowServices_.showMessage,
                            [this](const QString &text) { services_.showError(this, text); },
                            [this] { SendSetUp(); }});
-    templates_ = std::make_unique<TemplateMenu>(T1, Folders, *editor_, *inis_, SaveDialog2,
-                                                *handlers_, windowServices_);
     fileCommands_ = std::make_unique<FileCommands>(*editor_, *program_, *sysex_, SaveDialog1,
                                                    OpenDialog1, windowServices_);
+    templates_ = std::make_unique<TemplateMenu>(
+        T1, Folders, *editor_, *inis_, SaveDialog2, *handlers_, windowServices_,
+        [this] { return fileCommands_->SettleUnsavedChannel(CurrentChannel); });
 }
 
 void TForm1::FormCreate() {
@@ -116,14 +122,14 @@ void TForm1::SendSetUp() {
 }
 
 void TForm1::SetUpDialogs() {
+    SaveDialog1.title = QStringLiteral("名前をつけて保存");
     SaveDialog1.filters = {QStringLiteral("MML2MIDｿｰｽﾌｧｲﾙ(*.mml)|*.mml"),
                            QStringLiteral("SMF Format1(*.mid)|*.mid"),
                            QStringLiteral("設定ﾌｧｲﾙ(*.nn)|*.nn")};
-    SaveDialog1.defaultExt = QStringLiteral("mml");
+    OpenDialog1.title = QStringLiteral("開く");
     OpenDialog1.filters = {QStringLiteral("設定ﾌｧｲﾙ(*.nn)|*.nn"),
                            QStringLiteral("全てのﾌｧｲﾙ(*.*)|*.*")};
     SaveDialog2.filters = {QStringLiteral("ﾃﾝﾌﾟﾚｰﾄ(*.ini)|*.ini")};
-    SaveDialog2.defaultExt = QStringLiteral("ini");
 }
 
 void TForm1::RunHandler(const std::function<void()> &handler) {
@@ -131,11 +137,24 @@ void TForm1::RunHandler(const std::function<void()> &handler) {
 }
 
 void TForm1::Exit1Click() {
+    // Asked here, inside the handler, so that an error while saving is
+    // shown as any other.
+    if (!fileCommands_->SettleUnsaved())
+        return;
+    exitSettled_ = true;
     close();
+    exitSettled_ = false;
 }
 
 void TForm1::closeEvent(QCloseEvent *event) {
-    // Closing never asks anything; the port is reset so held notes end.
+    bool closing = exitSettled_;
+    if (!closing)
+        RunHandler([this, &closing] { closing = fileCommands_->SettleUnsaved(); });
+    if (!closing) {
+        event->ignore();
+        return;
+    }
+    // The port is reset so held notes end.
     MidiOut->Close();
     event->accept();
 }
@@ -171,6 +190,11 @@ ChannelBank TForm1::ShownSetUp() const {
 void TForm1::AfterUserAction() {
     if (!editor_)
         return; // the constructor is still building the window
+    ShowFileInTitle();
+}
+void TForm1::ShowFileInTitle() {
+    if (fileCommands_)
+        setWindowTitle(fileCommands_->WindowTitle());
 }
 void TForm1::SendChannel(int index) {
     editor_->Send(index);
@@ -179,7 +203,10 @@ void TForm1::ComboBox1Change() {
     editor_->SelectorChanged();
 }
 void TForm1::New1Click() {
+    if (!fileCommands_->SettleUnsaved())
+        return;
     channelCommands_->New1Click();
+    fileCommands_->StartAfresh();
 }
 void TForm1::K2Click() {
     channelCommands_->K2Click();
@@ -240,6 +267,9 @@ void TForm1::SC88Mode111Click(int mode) {
 void TForm1::KA2Click() {
     templates_->KA2Click();
 }
+void TForm1::Save1Click() {
+    fileCommands_->Save1Click();
+}
 void TForm1::SaveAs1Click() {
     fileCommands_->SaveAs1Click();
 }
@@ -247,8 +277,9 @@ void TForm1::Open1Click() {
     fileCommands_->Open1Click();
 }
 
-void TForm1::OpenFromCommandLine(const QString &path) {
-    // As if chosen in the dialog, which then offers it the next time.
-    OpenDialog1.fileName = QFileInfo(path).absoluteFilePath();
-    RunHandler([this] { fileCommands_->OpenSettingsFile(OpenDialog1.fileName); });
+void TForm1::OpenFromCommandLine(const std::string &path) {
+    // The name's own bytes reach open(); the dialog offers it the next time.
+    const std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
+    OpenDialog1.fileName = FromFileName(absolute);
+    RunHandler([this, absolute] { fileCommands_->OpenSettingsFile(absolute); });
 }

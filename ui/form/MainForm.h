@@ -19,6 +19,7 @@
 #include <initializer_list>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 class ChannelCommands;
@@ -121,11 +122,12 @@ class TForm1 : public QMainWindow {
 
     // Files.
     void KA2Click();
+    void Save1Click();
     void SaveAs1Click();
     void Open1Click();
-    // The settings file named when the program was started, opened as if
-    // chosen in the Open dialog.
-    void OpenFromCommandLine(const QString &path);
+    // The settings file named when the program was started, by the bytes of
+    // its name, opened as if chosen in the Open dialog.
+    void OpenFromCommandLine(const std::string &path);
 
     // Help.
     void Help2Click();
@@ -160,11 +162,15 @@ class TForm1 : public QMainWindow {
     void RunBarHandler(const ControlPair &pair);
     // After every user action, once its handlers have all ended.
     void AfterUserAction();
+    // The settings file's name and whether it has unsaved changes.
+    void ShowFileInTitle();
 
     FormServices services_;
     WindowServices windowServices_;
     bool shownBefore_ = false;
     bool startPending_ = false;
+    // Exit has asked about unsaved changes already.
+    bool exitSettled_ = false;
 
     std::unique_ptr<HandlerRunner> handlers_;
     std::unique_ptr<PartControls> parts_;
@@ -180,7 +186,7 @@ class TForm1 : public QMainWindow {
 
     // The menu items whose handlers the constructor connects.
     struct MenuItems {
-        QAction *New1, *Open1, *SaveAs1, *Exit1, *GMSYstemM1, *GSResetS1, *SC88Mode111,
+        QAction *New1, *Open1, *Save1, *SaveAs1, *Exit1, *GMSYstemM1, *GSResetS1, *SC88Mode111,
             *SC88Mode221, *K2, *KR2, *KA1, *KD1, *Help2, *About1;
     } items_{};
 

@@ -35,9 +35,15 @@ void TForm1::BuildMenus() {
     QMenu *file = AddMenu(bar, "File1", QStringLiteral("ﾌｧｲﾙ(&F)"));
     items_.New1 = AddItem(file, "New1", QStringLiteral("新規作成(&N)"));
     items_.Open1 = AddItem(file, "Open1", QStringLiteral("開く(&O)..."));
+    items_.Save1 = AddItem(file, "Save1", QStringLiteral("上書き保存(&S)"));
     items_.SaveAs1 = AddItem(file, "SaveAs1", QStringLiteral("名前をつけて保存(&A)..."));
     AddSeparator(file, "N2");
     items_.Exit1 = AddItem(file, "Exit1", QStringLiteral("終了(&X)"));
+    items_.New1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    items_.Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    items_.Save1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    items_.SaveAs1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    items_.Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     KMIDI1 = AddMenu(bar, "KMIDI1", QStringLiteral("MIDIﾃﾞﾊﾞｲｽ(&M)"));
     KMIDI1->setSeparatorsCollapsible(false); // the separator stays even with no ports below it

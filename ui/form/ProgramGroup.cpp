@@ -65,8 +65,9 @@ void ProgramGroup::Show(const TChannelData &record, int index) {
     handlers_.AssignText(w_.map, QString::number(record.Map));
     handlers_.AssignText(w_.variation, QString::number(record.Variation));
     LoadBankList(index == kDrumChannel);
-    w_.programs->setCurrentIndex(
-        record.Program >= 0 && record.Program < w_.programs->count() ? record.Program : -1);
+    shownProgram_ = record.Program;
+    shownOutsideList_ = record.Program < 0 || record.Program >= w_.programs->count();
+    w_.programs->setCurrentIndex(shownOutsideList_ ? -1 : record.Program);
     state_.programReady = true;
     w_.variationMenu->Clear();
     if (index != kDrumChannel)
@@ -76,7 +77,8 @@ void ProgramGroup::Show(const TChannelData &record, int index) {
 void ProgramGroup::Store(TChannelData &record, Unconverted unconverted) const {
     StoreEditValue(w_.map, record.Map, unconverted);
     StoreEditValue(w_.variation, record.Variation, unconverted);
-    record.Program = SelectedProgram();
+    const int selected = SelectedProgram();
+    record.Program = selected < 0 && shownOutsideList_ ? shownProgram_ : selected;
 }
 
 void ProgramGroup::Edit11Change() {

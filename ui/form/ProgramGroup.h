@@ -75,4 +75,8 @@ class ProgramGroup {
     CMidiOutDevice &device_;
     const int &channel_;
     std::function<void(const QString &)> showMessage_;
+    // A program that the list has no entry for (read from a file) stays as
+    // it was read while the list still shows no choice.
+    int shownProgram_ = 0;
+    bool shownOutsideList_ = false;
 };

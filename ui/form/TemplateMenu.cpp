@@ -5,27 +5,17 @@
 #include "files/FileMessages.h"
 #include "ui/form/ChannelEditor.h"
 #include "ui/form/ChannelIniStore.h"
+#include "ui/form/FileNames.h"
 #include "ui/form/HandlerRunner.h"
 
 #include <QAction>
 #include <QDir>
 #include <QMenu>
-#include <QStringDecoder>
 
 namespace {
 // Generated items follow "Add to templates" and its separator in the top
 // menu, and start at the top of a folder's sub-menu.
 constexpr int kFirstGeneratedItem = 2;
-
-// A file name as the file system holds it: UTF-8 here, but Shift-JIS in
-// templates copied from Windows. Bytes that are no valid UTF-8 are read as
-// Shift-JIS.
-QString FromFileName(const std::string &bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text =
-        utf8.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    return utf8.hasError() ? FromShiftJis(bytes) : text;
-}
 
 // The item keeps the file's path in its own bytes, so that a name that is
 // not UTF-8 still leads to its file.
@@ -94,10 +84,13 @@ void TemplateMenu::AddEntries(const std::vector<TemplateMenuEntry> &entries, QMe
 }
 
 void TemplateMenu::MenuClick(const std::string &hint) {
+    if (!mayReplaceChannel_())
+        return;
     const int current = editor_.Current();
     // A template that has gone loads as the defaults; one that is there but
     // cannot be read (a FIFO in its place, say) leaves the channel alone.
-    TChannelData loaded = editor_.CurrentRecord();
+    // It brings values only: the name stays as typed.
+    TChannelData loaded = editor_.ShownSetUp()[current];
     if (!LoadChannelIni(TemplatePath(folders_.appDir, hint), loaded)) {
         services_.showMessage(FromUtf8(std::string(kCannotLoadMessage)));
         return;
@@ -117,7 +110,7 @@ void TemplateMenu::KA2Click() {
     editor_.Store(editor_.Current());
     // A file inside the program's folder is named relative to it as the menu
     // items are; any other file is written at its full path.
-    QString name = saveDialog_.fileName;
+    QString name = SaveFileName(saveDialog_);
     if (name.startsWith(folders_.appDir))
         name = name.mid(folders_.appDir.size());
     inis_.Save(name, editor_.CurrentRecord());

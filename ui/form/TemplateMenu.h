@@ -9,6 +9,7 @@
 #include "ui/form/FormServices.h"
 #include "ui/form/ProgramFolders.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,10 @@ class TemplateMenu {
   public:
     TemplateMenu(QMenu *menu, const ProgramFolders &folders, ChannelEditor &editor,
                  const ChannelIniStore &inis, FileDialogState &saveDialog, HandlerRunner &handlers,
-                 WindowServices services)
+                 WindowServices services, std::function<bool()> mayReplaceChannel)
         : menu_(menu), folders_(folders), editor_(editor), inis_(inis), saveDialog_(saveDialog),
-          handlers_(handlers), services_(std::move(services)) {}
+          handlers_(handlers), services_(std::move(services)),
+          mayReplaceChannel_(std::move(mayReplaceChannel)) {}
 
     // Adds the templates below the menu's own items.
     void Build();
@@ -44,4 +46,7 @@ class TemplateMenu {
     FileDialogState &saveDialog_; // SaveDialog2
     HandlerRunner &handlers_;
     WindowServices services_;
+    // Asks about unsaved changes of the channel a template would replace;
+    // false when the user keeps them.
+    std::function<bool()> mayReplaceChannel_;
 };
