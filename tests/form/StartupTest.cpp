@@ -14,7 +14,7 @@
 class StartupTest : public QObject {
     Q_OBJECT
   private slots:
-    void startupSendsOnlyTheGsResetAndFillsTheBank();
+    void startupResetsThenSendsEveryChannelAndFillsTheBank();
     void windowHasTheDesignedSizeAndLayout();
     void menusHoldEveryItem();
     void deviceMenuListsThePortsAndMarksTheMapper();
@@ -26,13 +26,17 @@ class StartupTest : public QObject {
     void closingResetsAndClosesThePortWithoutAsking();
 };
 
-void StartupTest::startupSendsOnlyTheGsResetAndFillsTheBank() {
+void StartupTest::startupResetsThenSendsEveryChannelAndFillsTheBank() {
     FormHarness harness;
     harness.CopyShippedData();
     TForm1 &form = harness.Start();
 
     QVERIFY(harness.errors.isEmpty());
-    QCOMPARE(harness.Sent(), QStringList{kGsResetText});
+    // The module plays what the window shows; ModuleStateTest checks the values.
+    const QStringList sent = harness.Sent();
+    QCOMPARE(sent.first(), kGsResetText);
+    QCOMPARE(sent.size(), 1 + 496);
+    QCOMPARE(sent.last(), QStringLiteral("CF 00"));
 
     QCOMPARE(form.ComboBox1->currentText(), QStringLiteral("1"));
     QCOMPARE(form.Edit18->text(), QStringLiteral("0A"));
@@ -161,9 +165,10 @@ void StartupTest::deviceMenuListsThePortsAndMarksTheMapper() {
     QVERIFY(form.MidiOut->IsOpen());
     QCOMPARE(harness.platform.Events().front().kind, RecordedEvent::Kind::Open);
     QCOMPARE(harness.platform.Events().front().device, -1);
+    harness.ClearTraffic();
     items[4]->trigger();
-    QCOMPARE(harness.platform.Events().back().kind, RecordedEvent::Kind::Open);
-    QCOMPARE(harness.platform.Events().back().device, 1);
+    QCOMPARE(harness.platform.Events().at(2).kind, RecordedEvent::Kind::Open);
+    QCOMPARE(harness.platform.Events().at(2).device, 1);
 }
 
 void StartupTest::mapperThatFailsMarksDoNotUseSilently() {

@@ -47,4 +47,5 @@ void FileCommands::OpenSettingsFile(const QString &path) {
     sysex_.Send(sysex::kGsReset);
     editor_.Select(0);
     program_.SendShownBank();
+    editor_.SendSetUp();
 }

@@ -17,7 +17,8 @@ class FileCommands {
 
     void SaveAs1Click();
     void Open1Click();
-    // Opens a settings file as Open does once its dialog has chosen it.
+    // Opens a settings file as Open does once its dialog has chosen it; the
+    // module is reset and then sent every channel of the file.
     void OpenSettingsFile(const QString &path);
 
   private:

@@ -107,6 +107,7 @@ void TForm1::FinishStart() {
     deviceMenu_->OpenMapper();
     templates_->Build();
     sysex_->Send(sysex::kGsReset);
+    editor_->SendSetUp();
     StartFinished = true;
 }
 
