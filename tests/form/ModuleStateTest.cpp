@@ -68,7 +68,9 @@ void ModuleStateTest::init() {
     harness->WriteFile(QStringLiteral("default.ini"), kDefaultIni);
 }
 
-void ModuleStateTest::cleanup() { harness.reset(); }
+void ModuleStateTest::cleanup() {
+    harness.reset();
+}
 
 void ModuleStateTest::moduleFollowsTheWindow_data() {
     QTest::addColumn<QString>("action");

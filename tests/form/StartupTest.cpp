@@ -122,6 +122,14 @@ void StartupTest::menusHoldEveryItem() {
         {"Open1", "開く(&O)..."},
         {"SaveAs1", "名前をつけて保存(&A)..."},
         {"Exit1", "終了(&X)"},
+        {"EditMenu1", "編集(&E)"},
+        {"Undo1", "元に戻す(&U)"},
+        {"Redo1", "やり直し(&R)"},
+        {"CopyChannel1", "ﾁｬﾝﾈﾙをｺﾋﾟｰ"},
+        {"PasteChannel1", "ﾁｬﾝﾈﾙに貼り付け"},
+        {"SwapChannel1", "ﾁｬﾝﾈﾙと入れ替え"},
+        {"SwapWith1", "ﾁｬﾝﾈﾙ1 と入れ替え"},
+        {"SwapWith16", "ﾁｬﾝﾈﾙ16 と入れ替え"},
         {"K1", "使用しない"},
         {"MIDI1", "MIDIﾏｯﾊﾟｰ"},
         {"GMSYstemM1", "GM System(&M)"},
@@ -141,12 +149,21 @@ void StartupTest::menusHoldEveryItem() {
         QVERIFY2(action, item.name);
         QCOMPARE(action->text(), QString::fromUtf8(item.caption));
     }
-    QCOMPARE(form.findChild<QAction *>(QStringLiteral("K2"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
+    const std::pair<const char *, QList<QKeySequence>> shortcuts[] = {
+        {"K2", {QKeySequence(QStringLiteral("Ctrl+R"))}},
+        {"Undo1", {QKeySequence(QStringLiteral("Ctrl+Z"))}},
+        {"Redo1", {QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}},
+        {"CopyChannel1", {QKeySequence(QStringLiteral("Ctrl+C"))}},
+        {"PasteChannel1", {QKeySequence(QStringLiteral("Ctrl+V"))}},
+    };
+    for (const auto &[name, keys] : shortcuts)
+        QCOMPARE(form.findChild<QAction *>(QString::fromLatin1(name))->shortcuts(), keys);
 
     QStringList bar;
     for (QAction *menu : form.menuBar()->actions())
         bar.append(menu->text());
-    QCOMPARE(bar, (QStringList{QStringLiteral("ﾌｧｲﾙ(&F)"), QStringLiteral("MIDIﾃﾞﾊﾞｲｽ(&M)"),
+    QCOMPARE(bar, (QStringList{QStringLiteral("ﾌｧｲﾙ(&F)"), QStringLiteral("編集(&E)"),
+                               QStringLiteral("MIDIﾃﾞﾊﾞｲｽ(&M)"),
                                QStringLiteral("ﾘｾｯﾄ(&R)"), QStringLiteral("ﾃﾝﾌﾟﾚｰﾄ(&T)"),
                                QStringLiteral("設定(&S)"), QStringLiteral("ﾍﾙﾌﾟ(&H)")}));
 }

@@ -24,7 +24,9 @@ bool Is(std::span<const std::uint8_t> message, const std::array<std::uint8_t, N>
 }
 } // namespace
 
-ModuleModel::ModuleModel() { Forget(); }
+ModuleModel::ModuleModel() {
+    Forget();
+}
 
 void ModuleModel::Forget() {
     for (Part &part : parts_)

@@ -39,6 +39,8 @@ void TForm1::BuildMenus() {
     AddSeparator(file, "N2");
     items_.Exit1 = AddItem(file, "Exit1", QStringLiteral("終了(&X)"));
 
+    editMenu_ = AddMenu(bar, "EditMenu1", QStringLiteral("編集(&E)"));
+
     KMIDI1 = AddMenu(bar, "KMIDI1", QStringLiteral("MIDIﾃﾞﾊﾞｲｽ(&M)"));
     KMIDI1->setSeparatorsCollapsible(false); // the separator stays even with no ports below it
     DeviceGroup = new QActionGroup(this);
