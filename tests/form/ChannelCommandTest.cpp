@@ -152,8 +152,9 @@ void ChannelCommandTest::newResetsAndStartsOverOnChannelZero() {
 
     const QStringList sent = harness->Sent();
     QCOMPARE(sent.first(), kGsResetText);
-    // Only what showing channel 0 changes, and on channel 0.
-    QCOMPARE(sent.mid(1), (QStringList{"B0 63 01", "B0 62 63", "B0 06 40"}));
+    // What showing channel 0 changes, on channel 0; then every channel whole.
+    QCOMPARE(sent.mid(1, 3), (QStringList{"B0 63 01", "B0 62 63", "B0 06 40"}));
+    QCOMPARE(sent.size(), 4 + 496);
     QCOMPARE(form->ComboBox1->currentIndex(), 0);
     QCOMPARE(form->CurrentChannel, 0);
     QCOMPARE(form->Edit18->text(), QStringLiteral("0A"));

@@ -97,7 +97,8 @@ void DeviceKeyboardTest::choosingADeviceOpensItAndMarksIt() {
     harness->ClearTraffic();
     DeviceItem(*form, 1)->trigger();
     QVERIFY(DeviceItem(*form, 1)->isChecked());
-    QCOMPARE(harness->platform.Events().size(), std::size_t{3});
+    // Reset, close, open, then the GS Reset and every channel.
+    QCOMPARE(harness->platform.Events().size(), std::size_t{3 + 1 + 496});
     QCOMPARE(harness->platform.OpenPorts(), 1);
     QVERIFY(harness->messages.isEmpty());
 }

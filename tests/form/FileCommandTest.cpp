@@ -255,7 +255,8 @@ void FileCommandTest::savedSettingsOpenAgainAndResetTheModule() {
     QCOMPARE(form->Edit18->text(), QStringLiteral("0A"));
     const QStringList sent = harness->Sent();
     QCOMPARE(sent.first(), kGsResetText);
-    QCOMPARE(sent.mid(sent.size() - 3), (QStringList{"B0 00 7E", "B0 20 01", "C0 05"}));
+    // Channel 1's bank and program, then every channel whole.
+    QCOMPARE(sent.mid(sent.size() - 496 - 3, 3), (QStringList{"B0 00 7E", "B0 20 01", "C0 05"}));
 }
 
 void FileCommandTest::filesThatAreNotSettingsAreRefused_data() {

@@ -428,7 +428,8 @@ void ProgramTest::missingCatalogueShowsAnEmptyBoxAndGoesOn() {
     QCOMPARE(harness.messages, QStringList{QString()});
     QVERIFY(form.ToneList.empty());
     QCOMPARE(form.PopupMenu1->Count(), 0);
-    QCOMPARE(harness.Sent(), QStringList{kGsResetText});
+    QCOMPARE(harness.Sent().first(), kGsResetText);
+    QCOMPARE(harness.Sent().size(), 1 + 496);
 }
 
 void ProgramTest::catalogueThatIsNoFileShowsAnEmptyBoxAndGoesOn_data() {
@@ -455,7 +456,8 @@ void ProgramTest::catalogueThatIsNoFileShowsAnEmptyBoxAndGoesOn() {
     QCOMPARE(harness.errors, QStringList{});
     QCOMPARE(harness.messages, QStringList{QString()});
     QVERIFY(form.ToneList.empty());
-    QCOMPARE(harness.Sent(), QStringList{kGsResetText});
+    QCOMPARE(harness.Sent().first(), kGsResetText);
+    QCOMPARE(harness.Sent().size(), 1 + 496);
 }
 
 QTEST_MAIN(ProgramTest)

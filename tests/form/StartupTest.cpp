@@ -14,7 +14,7 @@
 class StartupTest : public QObject {
     Q_OBJECT
   private slots:
-    void startupSendsOnlyTheGsResetAndFillsTheBank();
+    void startupResetsThenSendsEveryChannelAndFillsTheBank();
     void windowHasTheDesignedSizeAndLayout();
     void menusHoldEveryItem();
     void deviceMenuListsThePortsAndMarksTheMapper();
@@ -26,13 +26,17 @@ class StartupTest : public QObject {
     void closingWithoutSavingResetsAndClosesThePort();
 };
 
-void StartupTest::startupSendsOnlyTheGsResetAndFillsTheBank() {
+void StartupTest::startupResetsThenSendsEveryChannelAndFillsTheBank() {
     FormHarness harness;
     harness.CopyShippedData();
     TForm1 &form = harness.Start();
 
     QVERIFY(harness.errors.isEmpty());
-    QCOMPARE(harness.Sent(), QStringList{kGsResetText});
+    // The module plays what the window shows; ModuleStateTest checks the values.
+    const QStringList sent = harness.Sent();
+    QCOMPARE(sent.first(), kGsResetText);
+    QCOMPARE(sent.size(), 1 + 496);
+    QCOMPARE(sent.last(), QStringLiteral("CF 00"));
 
     QCOMPARE(form.ComboBox1->currentText(), QStringLiteral("1"));
     QCOMPARE(form.Edit18->text(), QStringLiteral("0A"));
@@ -119,6 +123,14 @@ void StartupTest::menusHoldEveryItem() {
         {"Save1", "上書き保存(&S)"},
         {"SaveAs1", "名前をつけて保存(&A)..."},
         {"Exit1", "終了(&X)"},
+        {"EditMenu1", "編集(&E)"},
+        {"Undo1", "元に戻す(&U)"},
+        {"Redo1", "やり直し(&R)"},
+        {"CopyChannel1", "ﾁｬﾝﾈﾙをｺﾋﾟｰ"},
+        {"PasteChannel1", "ﾁｬﾝﾈﾙに貼り付け"},
+        {"SwapChannel1", "ﾁｬﾝﾈﾙと入れ替え"},
+        {"SwapWith1", "ﾁｬﾝﾈﾙ1 と入れ替え"},
+        {"SwapWith16", "ﾁｬﾝﾈﾙ16 と入れ替え"},
         {"K1", "使用しない"},
         {"MIDI1", "MIDIﾏｯﾊﾟｰ"},
         {"GMSYstemM1", "GM System(&M)"},
@@ -138,12 +150,21 @@ void StartupTest::menusHoldEveryItem() {
         QVERIFY2(action, item.name);
         QCOMPARE(action->text(), QString::fromUtf8(item.caption));
     }
-    QCOMPARE(form.findChild<QAction *>(QStringLiteral("K2"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
+    const std::pair<const char *, QList<QKeySequence>> shortcuts[] = {
+        {"K2", {QKeySequence(QStringLiteral("Ctrl+R"))}},
+        {"Undo1", {QKeySequence(QStringLiteral("Ctrl+Z"))}},
+        {"Redo1", {QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}},
+        {"CopyChannel1", {QKeySequence(QStringLiteral("Ctrl+C"))}},
+        {"PasteChannel1", {QKeySequence(QStringLiteral("Ctrl+V"))}},
+    };
+    for (const auto &[name, keys] : shortcuts)
+        QCOMPARE(form.findChild<QAction *>(QString::fromLatin1(name))->shortcuts(), keys);
 
     QStringList bar;
     for (QAction *menu : form.menuBar()->actions())
         bar.append(menu->text());
-    QCOMPARE(bar, (QStringList{QStringLiteral("ﾌｧｲﾙ(&F)"), QStringLiteral("MIDIﾃﾞﾊﾞｲｽ(&M)"),
+    QCOMPARE(bar, (QStringList{QStringLiteral("ﾌｧｲﾙ(&F)"), QStringLiteral("編集(&E)"),
+                               QStringLiteral("MIDIﾃﾞﾊﾞｲｽ(&M)"),
                                QStringLiteral("ﾘｾｯﾄ(&R)"), QStringLiteral("ﾃﾝﾌﾟﾚｰﾄ(&T)"),
                                QStringLiteral("設定(&S)"), QStringLiteral("ﾍﾙﾌﾟ(&H)")}));
 }
@@ -162,9 +183,10 @@ void StartupTest::deviceMenuListsThePortsAndMarksTheMapper() {
     QVERIFY(form.MidiOut->IsOpen());
     QCOMPARE(harness.platform.Events().front().kind, RecordedEvent::Kind::Open);
     QCOMPARE(harness.platform.Events().front().device, -1);
+    harness.ClearTraffic();
     items[4]->trigger();
-    QCOMPARE(harness.platform.Events().back().kind, RecordedEvent::Kind::Open);
-    QCOMPARE(harness.platform.Events().back().device, 1);
+    QCOMPARE(harness.platform.Events().at(2).kind, RecordedEvent::Kind::Open);
+    QCOMPARE(harness.platform.Events().at(2).device, 1);
 }
 
 void StartupTest::mapperThatFailsMarksDoNotUseSilently() {

@@ -26,6 +26,7 @@ void ChannelCommands::New1Click() {
     LoadFirstChannel(editor_.Channels()[0], inis_);
     editor_.Select(0);
     CopyFirstChannelValues(editor_.Channels());
+    editor_.SendSetUp();
 }
 
 void ChannelCommands::K2Click() {

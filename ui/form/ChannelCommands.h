@@ -16,7 +16,8 @@ class ChannelCommands {
         : editor_(editor), inis_(inis), program_(program), sysex_(sysex) {}
 
     // Resets the module and every channel to "default.ini", channel 1 named
-    // "0A", and shows channel 1.
+    // "0A", shows channel 1 and sends every channel, so that the module plays
+    // what the window shows.
     void New1Click();
     // The current channel back to "default.ini".
     void K2Click();

@@ -104,6 +104,8 @@ void DeviceMenu::ChangeDeveice(QAction *item, int deviceId) {
     if (device_.Open(deviceId)) {
         item->setChecked(true);
         WatchPort(true);
+        // Whatever module is behind the port has not heard the window yet.
+        services_.sendSetUp();
         return;
     }
     w_.doNotUse->setChecked(true);

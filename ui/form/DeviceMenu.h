@@ -51,7 +51,8 @@ class DeviceMenu {
     // The start-up's device: the built-in synthesizer. A failure checks "do
     // not use" without a message, and the mapper's item names the cause.
     void OpenMapper();
-    // Opens the device of a chosen item; a failure checks "do not use".
+    // Opens the device of a chosen item and sends it the window's whole
+    // set-up; a failure checks "do not use".
     void ChangeDeveice(QAction *item, int deviceId);
     void K1Click();
 

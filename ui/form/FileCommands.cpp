@@ -81,6 +81,7 @@ void FileCommands::OpenSettingsFile(const std::string &path) {
     sysex_.Send(sysex::kGsReset);
     editor_.Select(0);
     program_.SendShownBank();
+    editor_.SendSetUp();
     Saved(path);
 }
 

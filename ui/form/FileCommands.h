@@ -25,7 +25,8 @@ class FileCommands {
     void Save1Click();
     void Open1Click();
     // Opens a settings file, named by its bytes, as Open does once its
-    // dialog has chosen it.
+    // dialog has chosen it; the module is reset and then sent every channel
+    // of the file.
     void OpenSettingsFile(const std::string &path);
 
     // The set as the window shows it now counts as saved, in no file: at

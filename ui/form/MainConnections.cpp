@@ -75,9 +75,6 @@ void TForm1::ConnectProgramGroup() {
                 [this] { RunHandler([this] { Edit11Change(); }); });
     connect(ComboBox2, &QComboBox::activated, this,
             [this] { RunHandler([this] { Edit11Change(); }); });
-    // The track name has no handler of its own; typing it is a user action
-    // all the same, which the title follows.
-    connect(Edit18, &QLineEdit::textEdited, this, [this] { RunHandler([] {}); });
     connect(ComboBox1, &QComboBox::activated, this,
             [this] { RunHandler([this] { ComboBox1Change(); }); });
     connect(PopupMenu1, &ColumnMenu::triggered, this, [this](int index) {

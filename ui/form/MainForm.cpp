@@ -6,6 +6,7 @@
 #include "ui/form/ChannelEditor.h"
 #include "ui/form/ChannelIniStore.h"
 #include "ui/form/DeviceMenu.h"
+#include "ui/form/EditCommands.h"
 #include "ui/form/FileCommands.h"
 #include "ui/form/FileNames.h"
 #include "ui/form/HandlerRunner.h"
@@ -70,6 +71,10 @@ TForm1::~TForm1() = default;
 void TForm1::CreateParts() {
     editor_ = std::make_unique<ChannelEditor>(Channels, CurrentChannel, ComboBox1, Edit18, *parts_,
                                               *program_, *MidiOut);
+    // Before the handlers are connected: it hears of a typed digit or a moved
+    // bar ahead of the handler that follows.
+    editCommands_ = std::make_unique<EditCommands>(
+        EditCommandWidgets{editMenu_, {Edit11, Edit12}, Edit18}, *editor_, *parts_, *handlers_, this);
     inis_ = std::make_unique<ChannelIniStore>(Folders);
     sysex_ = std::make_unique<SystemExclusiveSender>(*MidiOut);
     channelCommands_ = std::make_unique<ChannelCommands>(*editor_, *inis_, *program_, *sysex_);
@@ -113,6 +118,7 @@ void TForm1::FinishStart() {
     deviceMenu_->OpenMapper();
     templates_->Build();
     sysex_->Send(sysex::kGsReset);
+    editor_->SendSetUp();
     StartFinished = true;
 }
 
@@ -190,6 +196,7 @@ ChannelBank TForm1::ShownSetUp() const {
 void TForm1::AfterUserAction() {
     if (!editor_)
         return; // the constructor is still building the window
+    editCommands_->AfterUserAction();
     ShowFileInTitle();
 }
 void TForm1::ShowFileInTitle() {

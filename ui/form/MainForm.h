@@ -27,6 +27,7 @@ class ChannelEditor;
 class ChannelIniStore;
 class ColumnMenu;
 class DeviceMenu;
+class EditCommands;
 class FileCommands;
 class HandlerRunner;
 class KeyPanel;
@@ -183,6 +184,8 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<PreviewKeyboard> keyboard_;
     std::unique_ptr<TemplateMenu> templates_;
     std::unique_ptr<FileCommands> fileCommands_;
+    QMenu *editMenu_ = nullptr;
+    std::unique_ptr<EditCommands> editCommands_;
 
     // The menu items whose handlers the constructor connects.
     struct MenuItems {

@@ -45,6 +45,8 @@ void TForm1::BuildMenus() {
     items_.SaveAs1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     items_.Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
+    editMenu_ = AddMenu(bar, "EditMenu1", QStringLiteral("編集(&E)"));
+
     KMIDI1 = AddMenu(bar, "KMIDI1", QStringLiteral("MIDIﾃﾞﾊﾞｲｽ(&M)"));
     KMIDI1->setSeparatorsCollapsible(false); // the separator stays even with no ports below it
     DeviceGroup = new QActionGroup(this);
