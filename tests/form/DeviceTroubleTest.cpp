@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <new>
@@ -50,6 +51,36 @@ template <typename Action> std::chrono::milliseconds WindowAnswersAfter(Action a
         const auto answered = WindowAnswersAfter([&] { action; });                                 \
         QVERIFY2(answered < kAnswerLimit,                                                          \
                  qPrintable(QStringLiteral(#action " held the window %1 ms").arg(answered.count()))); \
+    } while (false)
+
+// Building the window takes its own time, longer under a sanitizer or on a
+// busy machine, whatever the device does: a start is measured against one on
+// the recorder, whose ports answer at once. The second of three such starts
+// counts, after the first has loaded what every window shares.
+std::chrono::milliseconds PlainStart() {
+    static const std::chrono::milliseconds plain = [] {
+        std::chrono::milliseconds shortest = std::chrono::milliseconds::max();
+        for (int run = 0; run < 3; ++run) {
+            FormHarness harness;
+            harness.CopyShippedData();
+            const auto took = WindowAnswersAfter([&] { harness.Start(); });
+            if (run > 0)
+                shortest = std::min(shortest, took);
+        }
+        return shortest;
+    }();
+    return plain;
+}
+
+// What a device held up somewhere adds to the window's start.
+#define QCOMPARE_START_ANSWERS(harness)                                                            \
+    do {                                                                                           \
+        const auto plain = PlainStart();                                                           \
+        const auto answered = WindowAnswersAfter([&] { (harness).Start(); });                      \
+        QVERIFY2(answered < plain + kAnswerLimit,                                                  \
+                 qPrintable(QStringLiteral("the start held the window %1 ms, %2 ms on the recorder")  \
+                                .arg(answered.count())                                             \
+                                .arg(plain.count())));                                             \
     } while (false)
 
 QAction *DeviceItemNamed(TForm1 &form, const QString &name) {
@@ -113,7 +144,7 @@ void DeviceTroubleTest::slowAudioOutputNeverHoldsTheWindow() {
     FormHarness harness;
     harness.CopyShippedData();
     harness.platformInUse = &platform;
-    QCOMPARE_ANSWERS(harness.Start());
+    QCOMPARE_START_ANSWERS(harness);
     CheckTheWindowAnswers(harness, harness.form->MIDI1);
     QCOMPARE(work.Running(), 3);
     driverOpens.set_value();
@@ -146,7 +177,7 @@ void DeviceTroubleTest::stoppedJackServerNeverHoldsTheWindow() {
     FormHarness second;
     second.CopyShippedData();
     second.platformInUse = &platform;
-    QCOMPARE_ANSWERS(second.Start());
+    QCOMPARE_START_ANSWERS(second);
     QCOMPARE_ANSWERS(emit second.form->KMIDI1->aboutToShow());
     QCOMPARE_ANSWERS(second.form->close());
     server.Resume();
@@ -165,7 +196,7 @@ void DeviceTroubleTest::stoppedPulseServerNeverHoldsTheWindow() {
     FormHarness harness;
     harness.CopyShippedData();
     harness.platformInUse = &platform;
-    QCOMPARE_ANSWERS(harness.Start());
+    QCOMPARE_START_ANSWERS(harness);
     QTest::qWait(1000);
     CheckTheWindowAnswers(harness, harness.form->MIDI1);
     pulse.Resume();
