@@ -17,6 +17,7 @@ class StartupTest : public QObject {
     void startupResetsThenSendsEveryChannelAndFillsTheBank();
     void windowHasTheDesignedSizeAndLayout();
     void menusHoldEveryItem();
+    void everyMenuFitsTheMenuBar();
     void deviceMenuListsThePortsAndMarksTheMapper();
     void mapperThatFailsMarksDoNotUseSilently();
     void mapperThatFailsOnceLoadedMarksDoNotUseSilently();
@@ -109,6 +110,19 @@ void StartupTest::windowHasTheDesignedSizeAndLayout() {
     }
 }
 
+// The window keeps its designed width, so a menu that does not fit would go
+// behind the bar's overflow arrow.
+void StartupTest::everyMenuFitsTheMenuBar() {
+    FormHarness harness;
+    harness.CopyShippedData();
+    TForm1 &form = harness.Start();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QMenuBar *bar = form.menuBar();
+    for (QAction *menu : bar->actions())
+        QVERIFY2(bar->rect().contains(bar->actionGeometry(menu)), qPrintable(menu->text()));
+}
+
 void StartupTest::menusHoldEveryItem() {
     FormHarness harness;
     harness.CopyShippedData();
@@ -126,11 +140,11 @@ void StartupTest::menusHoldEveryItem() {
         {"EditMenu1", "編集(&E)"},
         {"Undo1", "元に戻す(&U)"},
         {"Redo1", "やり直し(&R)"},
-        {"CopyChannel1", "ﾁｬﾝﾈﾙをｺﾋﾟｰ"},
-        {"PasteChannel1", "ﾁｬﾝﾈﾙに貼り付け"},
-        {"SwapChannel1", "ﾁｬﾝﾈﾙと入れ替え"},
-        {"SwapWith1", "ﾁｬﾝﾈﾙ1 と入れ替え"},
-        {"SwapWith16", "ﾁｬﾝﾈﾙ16 と入れ替え"},
+        {"CopyChannel1", "ﾁｬﾈﾙをｺﾋﾟｰ"},
+        {"PasteChannel1", "ﾁｬﾈﾙに貼り付け"},
+        {"SwapChannel1", "ﾁｬﾈﾙと入れ替え"},
+        {"SwapWith1", "ﾁｬﾈﾙ1 と入れ替え"},
+        {"SwapWith16", "ﾁｬﾈﾙ16 と入れ替え"},
         {"K1", "使用しない"},
         {"MIDI1", "MIDIﾏｯﾊﾟｰ"},
         {"GMSYstemM1", "GM System(&M)"},

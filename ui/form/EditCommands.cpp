@@ -16,12 +16,12 @@
 namespace {
 const QString kUndoCaption = QStringLiteral("元に戻す(&U)");
 const QString kRedoCaption = QStringLiteral("やり直し(&R)");
-const QString kCopyCaption = QStringLiteral("ﾁｬﾝﾈﾙをｺﾋﾟｰ");
-const QString kPasteCaption = QStringLiteral("ﾁｬﾝﾈﾙに貼り付け");
-const QString kSwapMenuCaption = QStringLiteral("ﾁｬﾝﾈﾙと入れ替え");
+const QString kCopyCaption = QStringLiteral("ﾁｬﾈﾙをｺﾋﾟｰ");
+const QString kPasteCaption = QStringLiteral("ﾁｬﾈﾙに貼り付け");
+const QString kSwapMenuCaption = QStringLiteral("ﾁｬﾈﾙと入れ替え");
 
 QString SwapCaption(int channel) {
-    return QStringLiteral("ﾁｬﾝﾈﾙ%1 と入れ替え").arg(channel + 1);
+    return QStringLiteral("ﾁｬﾈﾙ%1 と入れ替え").arg(channel + 1);
 }
 
 bool IsShortcutOf(const QAction *item, const QKeyEvent *key) {

@@ -31,6 +31,9 @@ void AddSeparator(QMenu *menu, const char *name) {
 void TForm1::BuildMenus() {
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
+    // Seven menus share the window's fixed width: with the style's wide
+    // padding the last of them went behind the bar's overflow arrow.
+    bar->setStyleSheet(QStringLiteral("QMenuBar { spacing: 0px; } QMenuBar::item { padding: 2px 3px; }"));
 
     QMenu *file = AddMenu(bar, "File1", QStringLiteral("ﾌｧｲﾙ(&F)"));
     items_.New1 = AddItem(file, "New1", QStringLiteral("新規作成(&N)"));
