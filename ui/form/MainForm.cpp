@@ -66,7 +66,13 @@ TForm1::TForm1(MidiPlatform &platform, const ProgramFolders &folders, FormServic
     ShowFileInTitle();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // The widgets go only with QWidget's destructor, after the parts that
+    // they call into (the track name's validator, the handlers). Hidden here,
+    // while every part still exists, they give up the focus now and have
+    // nothing left to report then.
+    hide();
+}
 
 void TForm1::CreateParts() {
     editor_ = std::make_unique<ChannelEditor>(Channels, CurrentChannel, ComboBox1, Edit18, *parts_,
