@@ -1,19 +1,18 @@
 #include "tests/support/JackServer.h"
 
+#include "tests/support/ServerProcess.h"
+
 #include <jack/jack.h>
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-extern char **environ;
 
 namespace {
 using namespace std::chrono_literals;
@@ -70,21 +69,9 @@ JackServer::JackServer() : name_(FixedName()) {
     // slow to answer; the default half second would count it as gone.
     std::vector<std::string> args{"jackd", "-n",    name_, "-r",    "-S", "-t",  "10000",
                                   "-d",    "dummy", "-r",  "48000", "-p", "1024"};
-    std::vector<char *> argv;
-    for (auto &arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const int spawned = posix_spawnp(&pid_, "jackd", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        pid_ = -1;
+    pid_ = StartServerProcess(std::move(args));
+    if (pid_ < 0)
         return;
-    }
     running_ = WaitUntilReady();
     if (!running_)
         Stop();

@@ -1,17 +1,16 @@
 #include "tests/support/PulseServer.h"
 
+#include "tests/support/ServerProcess.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-extern char **environ;
 
 namespace {
 using namespace std::chrono_literals;
@@ -39,27 +38,10 @@ PulseServer::PulseServer() {
                                   "module-null-sink",
                                   "-L",
                                   "module-native-protocol-unix auth-anonymous=1 socket=" + socket};
-    std::vector<char *> argv;
-    for (auto &arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> variables{"HOME=" + folder_, "XDG_RUNTIME_DIR=" + folder_,
-                                       "XDG_CONFIG_HOME=" + folder_, "PATH=/usr/bin:/bin"};
-    std::vector<char *> envp;
-    for (auto &variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const int spawned = posix_spawnp(&pid_, "pulseaudio", &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        pid_ = -1;
+    pid_ = StartServerProcess(std::move(args), {"HOME=" + folder_, "XDG_RUNTIME_DIR=" + folder_,
+                                                "XDG_CONFIG_HOME=" + folder_, "PATH=/usr/bin:/bin"});
+    if (pid_ < 0)
         return;
-    }
     const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
     while (std::chrono::steady_clock::now() < deadline) {
         if (std::filesystem::exists(socket)) {
