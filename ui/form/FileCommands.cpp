@@ -3,6 +3,7 @@
 #include "files/FileMessages.h"
 #include "files/SaveAs.h"
 #include "files/SettingsFile.h"
+#include "gs/SetUpHistory.h"
 #include "midi/SystemMessages.h"
 #include "ui/form/ChannelEditor.h"
 #include "ui/form/FileNames.h"
@@ -14,11 +15,6 @@ const QString kSaveChangesQuestion = QStringLiteral("変更を保存しますか
 
 QString Message(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// Whole records, the bytes after a name's terminator too.
-bool SameRecord(const TChannelData &a, const TChannelData &b) {
-    return RecordToBytes(a) == RecordToBytes(b);
 }
 } // namespace
 
@@ -98,13 +94,13 @@ void FileCommands::StartAfresh() {
 bool FileCommands::Unsaved() const {
     const ChannelBank shown = editor_.ShownSetUp();
     for (int index = 0; index < kChannelCount; ++index)
-        if (!SameRecord(shown[index], saved_[index]))
+        if (!SameSettings(shown[index], saved_[index]))
             return true;
     return false;
 }
 
 bool FileCommands::ChannelUnsaved(int index) const {
-    return !SameRecord(editor_.ShownSetUp()[index], saved_[index]);
+    return !SameSettings(editor_.ShownSetUp()[index], saved_[index]);
 }
 
 bool FileCommands::SettleUnsaved() {
