@@ -11,36 +11,49 @@
 #include <malloc.h>
 
 #include <array>
+#include <cmath>
 #include <mutex>
 #include <iostream>
 
 namespace {
 constexpr int kAllChannels = -1;
+
+double OutputGain() {
+    return BuiltinSynth::kToneGain * std::pow(10.0, double(kLevelHeadroomCentibels) / 200.0);
+}
 constexpr int kPitchBendDataBits = 7;
 constexpr const char *kJackClientName = "Sonvara synth";
 
 const std::atomic<bool> kNeverCancelled{false};
 
-// A key of the preview keyboard should sound within about a hundredth of a
-// second. The buffers are the smallest that each output plays without
-// dropouts on an ordinary desktop: PulseAudio asks for one period of target
-// latency (512 frames, 11.6 ms at 44.1 kHz); ALSA keeps periods x size
-// frames queued (4 x 128 = 512); SDL2 wants a power of two and adds one
-// buffer of its own. JACK renders in the server's own cycle and ignores both,
-// so a note-on is heard at the next cycle.
+// A key of the preview keyboard should sound within a few hundredths of a
+// second, and the sound must not break up while the machine is busy (the
+// output thread gets realtime priority only where the user may have it).
+// PulseAudio keeps one period queued and we render the next: a note is heard
+// within two periods (at most 46 ms, 35 ms on average). ALSA keeps periods x
+// size frames queued (4 x 256 = 23 ms). SDL2 wants a power of two and adds
+// one buffer of its own. JACK renders in the server's own cycle and ignores
+// both, so a note-on is heard at the next cycle.
 struct AudioDriverChoice {
     const char *name;
     bool needsSdl;
     // FluidSynth's SDL2 output cannot call us back each period.
     bool callsBack;
+    // Its callback runs on a thread of its own that may wait there while
+    // there is nothing to play (not JACK's, which must never wait).
+    bool mayWaitWhenIdle;
     int periodSize; // 0: FluidSynth's default
     int periods;
 };
 // Tried in this order unless the options name others; the first that starts plays.
-constexpr std::array<AudioDriverChoice, 4> kAudioDrivers{{{"pulseaudio", false, true, 512, 2},
-                                                          {"alsa", false, true, 128, 4},
-                                                          {"jack", false, true, 64, 2},
-                                                          {"sdl2", true, false, 512, 2}}};
+constexpr std::array<AudioDriverChoice, 4> kAudioDrivers{{{"pulseaudio", false, true, true, 1024, 2},
+                                                          {"alsa", false, true, false, 256, 4},
+                                                          {"jack", false, true, false, 64, 2},
+                                                          {"sdl2", true, false, false, 512, 2}}};
+// While idle, an output that may wait asks again this often, so that it
+// plays a period now and then and its heartbeat shows it alive.
+constexpr std::chrono::milliseconds kIdleWait{400};
+static_assert(2 * kIdleWait < AudioHeartbeat::kSilenceLimit);
 
 std::vector<std::string> AudioDriversToTry(const std::vector<std::string> &chosen) {
     if (!chosen.empty())
@@ -57,7 +70,7 @@ AudioDriverChoice ChoiceNamed(const std::string &name) {
     for (const auto &choice : kAudioDrivers)
         if (name == choice.name)
             return choice;
-    return {name.c_str(), false, true, 0, 0};
+    return {name.c_str(), false, true, false, 0, 0};
 }
 
 void SetPeriods(fluid_settings_t *settings, const AudioDriverChoice &choice) {
@@ -140,7 +153,7 @@ std::unique_ptr<BuiltinSynth>
 BuiltinSynth::StartLoaded(double sampleRate, const SynthOptions &options, PortProblem &problem) {
     HoldFluidSynthToQuietProbing();
     std::unique_ptr<BuiltinSynth> synth(new BuiltinSynth);
-    if (!synth->Configure(sampleRate)) {
+    if (!synth->Configure(sampleRate, options.effects)) {
         problem = PortProblem::CannotOpen;
         return nullptr;
     }
@@ -162,7 +175,7 @@ BuiltinSynth::~BuiltinSynth() {
     malloc_trim(0);
 }
 
-bool BuiltinSynth::Configure(double sampleRate) {
+bool BuiltinSynth::Configure(double sampleRate, bool effects) {
     settings_.reset(new_fluid_settings());
     if (!settings_)
         return false;
@@ -171,8 +184,11 @@ bool BuiltinSynth::Configure(double sampleRate) {
     // the device id a GS module answers to.
     const bool configured =
         fluid_settings_setnum(settings, "synth.sample-rate", sampleRate) == FLUID_OK &&
+        fluid_settings_setnum(settings, "synth.gain", OutputGain()) == FLUID_OK &&
         fluid_settings_setint(settings, "synth.device-id", sysex::kGsDeviceId) == FLUID_OK &&
-        fluid_settings_setstr(settings, "synth.midi-bank-select", "gs") == FLUID_OK;
+        fluid_settings_setstr(settings, "synth.midi-bank-select", "gs") == FLUID_OK &&
+        fluid_settings_setint(settings, "synth.reverb.active", effects) == FLUID_OK &&
+        fluid_settings_setint(settings, "synth.chorus.active", effects) == FLUID_OK;
     if (!configured)
         return false;
     synth_.reset(new_fluid_synth(settings));
@@ -180,6 +196,8 @@ bool BuiltinSynth::Configure(double sampleRate) {
         return false;
     soundfonts::AddCancellableLoader(settings, synth_.get());
     partLayer_ = std::make_unique<GsPartLayer>(synth_.get());
+    limiter_ = std::make_unique<OutputLimiter>(sampleRate);
+    quiet_ = std::make_unique<QuietOutput>(sampleRate);
     return true;
 }
 
@@ -228,8 +246,10 @@ bool BuiltinSynth::LoadDefaultSoundFonts(const std::vector<std::string> &bases,
 bool BuiltinSynth::Load(const std::string &path, const std::atomic<bool> &cancelled) {
     if (cancelled || !soundfonts::FileProblem(path).empty())
         return false;
-    if (soundfonts::LoadCancellable(synth_.get(), path, cancelled) == FLUID_FAILED)
+    const int id = soundfonts::LoadCancellable(synth_.get(), path, cancelled);
+    if (id == FLUID_FAILED)
         return false;
+    CoverWithShapedPresets(synth_.get(), id, *partLayer_);
     if (soundFontLayers_.empty())
         soundFont_ = path;
     soundFontLayers_.push_back(path);
@@ -278,6 +298,8 @@ bool BuiltinSynth::StartAudioOn(const std::string &name) {
         return false;
     SetPeriods(settings, choice);
     heartbeat_.Restart();
+    waitsWhenIdle_ = choice.mayWaitWhenIdle;
+    quiet_->AllowWaiting();
     driver_.reset(choice.callsBack ? new_fluid_audio_driver2(settings, PlayPeriod, this)
                                    : new_fluid_audio_driver(settings, synth_.get()));
     if (!driver_)
@@ -291,6 +313,7 @@ bool BuiltinSynth::StartAudioOn(const std::string &name) {
 // Deleting the output of a server that died has the libraries complain.
 void BuiltinSynth::StopAudio() {
     QuietProbing quiet;
+    quiet_->StopWaiting();
     driver_.reset();
     audioSubsystem_.reset();
 }
@@ -300,10 +323,24 @@ void BuiltinSynth::StopAudio() {
 int BuiltinSynth::PlayPeriod(void *self, int frames, int, float *[], int outputCount,
                              float *outputs[]) {
     auto &synth = *static_cast<BuiltinSynth *>(self);
-    if (outputCount >= 2)
-        fluid_synth_write_float(synth.synth_.get(), frames, outputs[0], 0, 1, outputs[1], 0, 1);
+    if (outputCount >= 2) {
+        if (!synth.quiet_->ShouldRender() && synth.waitsWhenIdle_)
+            synth.quiet_->WaitForMessage(kIdleWait);
+        if (synth.quiet_->ShouldRender()) {
+            synth.RenderLimited(frames, outputs[0], outputs[1]);
+        } else {
+            std::fill_n(outputs[0], frames, 0.0f);
+            std::fill_n(outputs[1], frames, 0.0f);
+        }
+    }
     synth.heartbeat_.Beat();
     return FLUID_OK;
+}
+
+void BuiltinSynth::RenderLimited(int frames, float *left, float *right) {
+    fluid_synth_write_float(synth_.get(), frames, left, 0, 1, right, 0, 1);
+    quiet_->Rendered(left, right, static_cast<std::size_t>(frames));
+    limiter_->Process(left, right, static_cast<std::size_t>(frames));
 }
 
 void BuiltinSynth::SendShort(std::uint32_t message) {
@@ -312,6 +349,7 @@ void BuiltinSynth::SendShort(std::uint32_t message) {
         return;
     const int data2 = bytes.size() > 2 ? bytes[2] : 0;
     SendChannelMessage(bytes[0] & midi::kKindMask, bytes[0] & midi::kChannelMask, bytes[1], data2);
+    quiet_->Wake();
 }
 
 void BuiltinSynth::SendChannelMessage(int kind, int channel, int data1, int data2) {
@@ -350,6 +388,7 @@ void BuiltinSynth::SendChannelMessage(int kind, int channel, int data1, int data
 
 void BuiltinSynth::SendLong(std::span<const std::uint8_t> sysex) {
     HandleSysEx(sysex);
+    quiet_->Wake();
 }
 
 bool BuiltinSynth::HandleSysEx(std::span<const std::uint8_t> sysex) {
@@ -366,12 +405,18 @@ bool BuiltinSynth::HandleSysEx(std::span<const std::uint8_t> sysex) {
 
 void BuiltinSynth::Reset() {
     fluid_synth_all_notes_off(synth_.get(), kAllChannels);
+    quiet_->Wake();
 }
 
 std::vector<float> BuiltinSynth::Render(int frames) {
     if (PlaysOnAudioOutput() || frames <= 0)
         return {};
-    std::vector<float> samples(static_cast<std::size_t>(frames) * 2);
-    fluid_synth_write_float(synth_.get(), frames, samples.data(), 0, 2, samples.data(), 1, 2);
+    const auto count = static_cast<std::size_t>(frames);
+    std::vector<float> left(count), right(count), samples(count * 2);
+    RenderLimited(frames, left.data(), right.data());
+    for (std::size_t i = 0; i < count; ++i) {
+        samples[2 * i] = left[i];
+        samples[2 * i + 1] = right[i];
+    }
     return samples;
 }

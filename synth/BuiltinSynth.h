@@ -5,6 +5,8 @@
 
 #include "synth/AudioHeartbeat.h"
 #include "synth/GsPartLayer.h"
+#include "synth/OutputLimiter.h"
+#include "synth/QuietOutput.h"
 #include "synth/SoundFontFiles.h"
 #include "midi/MidiPlatform.h"
 
@@ -26,6 +28,10 @@ struct SynthOptions {
     // The audio outputs to try, in this order, by FluidSynth's names; empty
     // for the usual order: pulseaudio, alsa, jack, sdl2.
     std::vector<std::string> audioDrivers{};
+    // The reverb and chorus units. Their delay lines are modulated, so two
+    // renderings of the same note differ unless they are off: off to measure
+    // a part's own sound.
+    bool effects = true;
     // The General MIDI soundfonts to fall back on, best first.
     std::vector<std::string> baseSoundFonts = soundfonts::kBases;
 };
@@ -33,6 +39,10 @@ struct SynthOptions {
 class BuiltinSynth final : public MidiPort {
   public:
     static constexpr double kSampleRate = 44100.0;
+    // The output's gain: a forte note of a typical tone (the median of the
+    // 128 programs, one key at velocity 127, volume 100) peaks near -12 dBFS,
+    // and the parts' headroom for a raised resonance is given back.
+    static constexpr double kToneGain = 0.56;
 
     // Plays on the first audio output that starts (PulseAudio or PipeWire's
     // pulse service, ALSA, JACK, SDL2, or those that the options name). Null
@@ -61,8 +71,9 @@ class BuiltinSynth final : public MidiPort {
 
     // A complete F0..F7 message; true when the synthesizer acted on it.
     bool HandleSysEx(std::span<const std::uint8_t> sysex);
-    // The next frames as interleaved stereo samples; empty when the synth
-    // plays on an audio output, which pulls the frames itself.
+    // The next frames as interleaved stereo samples, as the audio output
+    // would play them; empty when the synth plays on an audio output, which
+    // pulls the frames itself.
     std::vector<float> Render(int frames);
     // The audio.driver it plays on; empty when offline. Recover may change it.
     const std::string &AudioDriver() const { return audioDriver_; }
@@ -86,7 +97,7 @@ class BuiltinSynth final : public MidiPort {
     BuiltinSynth() = default;
     static std::unique_ptr<BuiltinSynth> StartLoaded(double sampleRate, const SynthOptions &options,
                                                      PortProblem &problem);
-    bool Configure(double sampleRate);
+    bool Configure(double sampleRate, bool effects);
     bool LoadSoundFonts(const SynthOptions &options);
     bool LoadChosenSoundFonts(const SynthOptions &options);
     bool LoadUserSoundFont(const std::string &path, const std::atomic<bool> &cancelled);
@@ -101,6 +112,8 @@ class BuiltinSynth final : public MidiPort {
     static int PlayPeriod(void *self, int frames, int effectCount, float *effects[],
                           int outputCount, float *outputs[]);
     void SendChannelMessage(int kind, int channel, int data1, int data2);
+    // FluidSynth's next frames through the limiter, into two buffers.
+    void RenderLimited(int frames, float *left, float *right);
 
     // Destroyed by the destructor, driver first, then the synth, then the
     // settings that both were made from.
@@ -110,8 +123,13 @@ class BuiltinSynth final : public MidiPort {
     std::unique_ptr<AudioSubsystem> audioSubsystem_;
     std::unique_ptr<fluid_audio_driver_t, DriverDeleter> driver_;
     AudioHeartbeat heartbeat_;
+    // The output's last stage, and whether it has anything to play.
+    std::unique_ptr<OutputLimiter> limiter_;
+    std::unique_ptr<QuietOutput> quiet_;
     // False on an output that cannot call us back each period (SDL2).
     bool outputCallsBack_ = false;
+    // True on an output whose callback may wait while there is nothing to play.
+    bool waitsWhenIdle_ = false;
     // The outputs to try, in order; empty when offline.
     std::vector<std::string> audioDrivers_;
     std::string audioDriver_;

@@ -7,6 +7,7 @@
 #include "midi/WireChecks.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 int NrpnLsbOf(const GsPartParameter &parameter) {
@@ -24,12 +25,38 @@ bool IsReset(std::span<const std::uint8_t> sysex) {
     return Matches(sysex, sysex::kGsReset) || Matches(sysex, sysex::kGmSystemOn) ||
            Matches(sysex, sysex::Sc88ModeMessage(0)) || Matches(sysex, sysex::Sc88ModeMessage(1));
 }
+// FluidSynth's range of envelope times: 1 ms to 101 s.
+constexpr float kShortestTimecents = -12000;
+constexpr float kLongestTimecents = 8000;
+
+float Timecents(double seconds) {
+    return static_cast<float>(1200.0 * std::log2(seconds));
+}
+
+// A floor or cap given at +50, halved every kGsStepsToHalve steps below.
+float AtSteps(float secondsAtTop, int steps) {
+    return Timecents(secondsAtTop) +
+           1200.0f * float(steps - (kGsHighest - kGsNeutral)) / float(kGsStepsToHalve);
+}
 } // namespace
+
+float ShapedEnvelopeTime(const GsPartParameter &parameter, float ownTimecents, int steps) {
+    const float own = std::clamp(ownTimecents, kShortestTimecents, kLongestTimecents);
+    const float perStep = steps > 0 ? parameter.perStepUp : parameter.perStepDown;
+    float shaped = own + float(steps) * perStep;
+    if (steps > 0 && parameter.floorSecondsAtTop > 0)
+        shaped = std::max(shaped, AtSteps(parameter.floorSecondsAtTop, steps));
+    if (steps > 0 && parameter.capSecondsAtTop > 0)
+        shaped = std::min(shaped, std::max(own, AtSteps(parameter.capSecondsAtTop, steps)));
+    return std::clamp(shaped, kShortestTimecents, kLongestTimecents);
+}
 
 void GsPartLayer::SoundFontLoaded() {
     // Whatever the parts were told before the soundfont was there stays.
-    for (int channel = 0; channel < static_cast<int>(parts_.size()); ++channel)
+    for (int channel = 0; channel < static_cast<int>(parts_.size()); ++channel) {
+        ApplyAllParameters(channel);
         SelectTone(channel);
+    }
 }
 
 bool GsPartLayer::Intercept(int kind, int channel, int data1, int data2) {
@@ -85,7 +112,11 @@ bool GsPartLayer::ControlChange(int channel, int controller, int value) {
         part.nrpnSelected = false;
         part.nrpnMsb = part.nrpnLsb = kUnset;
         part.modulation = 0;
-        return false;
+        // FluidSynth clears a channel's generator offsets with its
+        // controllers; a GS module keeps its part parameters.
+        fluid_synth_cc(synth_, channel, controller, value);
+        ApplyAllParameters(channel);
+        return true;
     default:
         return false;
     }
@@ -104,11 +135,49 @@ void GsPartLayer::DataEntry(int channel, int value) {
 
 void GsPartLayer::ApplyParameter(int channel, std::size_t index) {
     const GsPartParameter &parameter = kGsPartParameters[index];
-    const int steps = parts_[channel].values[index] - kGsNeutral;
+    if (parameter.shaping != GsShaping::ChannelOffset)
+        return; // heard from the next note on
+    const int steps = GsSteps(parts_[channel].values[index]);
     const float perStep = steps > 0 ? parameter.perStepUp : parameter.perStepDown;
-    fluid_synth_set_gen(synth_, channel, parameter.generator, static_cast<float>(steps) * perStep);
+    fluid_synth_set_gen(synth_, channel, parameter.generators.front(),
+                        static_cast<float>(steps) * perStep);
     if (parameter.field == kVibratoDepthField)
         SendModulation(channel);
+    if (parameter.field == kResonanceField)
+        ApplyLevel(channel);
+}
+
+void GsPartLayer::ApplyAllParameters(int channel) {
+    for (std::size_t index = 0; index < kGsPartParameters.size(); ++index)
+        ApplyParameter(channel, index);
+}
+
+void GsPartLayer::ApplyLevel(int channel) {
+    const auto resonance = std::find_if(kGsPartParameters.begin(), kGsPartParameters.end(),
+                                        [](const auto &p) { return p.field == kResonanceField; });
+    const auto index = static_cast<std::size_t>(resonance - kGsPartParameters.begin());
+    const int raise = std::max(GsSteps(parts_[channel].values[index]), 0);
+    const float regained = float(raise) * resonance->perStepUp / 2;
+    fluid_synth_set_gen(synth_, channel, GEN_ATTENUATION, kLevelHeadroomCentibels - regained);
+}
+
+void GsPartLayer::ShapeVoices(int channel, std::span<fluid_voice_t *const> voices) {
+    if (channel < 0 || channel >= static_cast<int>(parts_.size()))
+        return;
+    for (std::size_t index = 0; index < kGsPartParameters.size(); ++index) {
+        const GsPartParameter &parameter = kGsPartParameters[index];
+        const int steps = GsSteps(parts_[channel].values[index]);
+        if (parameter.shaping != GsShaping::EnvelopeTime || steps == 0)
+            continue;
+        for (fluid_voice_t *voice : voices)
+            for (const fluid_gen_type generator : parameter.generators) {
+                if (generator == GEN_LAST)
+                    continue;
+                const float own = fluid_voice_gen_get(voice, generator);
+                fluid_voice_gen_set(voice, generator, ShapedEnvelopeTime(parameter, own, steps));
+                fluid_voice_update_param(voice, generator);
+            }
+    }
 }
 
 void GsPartLayer::SendModulation(int channel) {
@@ -116,7 +185,8 @@ void GsPartLayer::SendModulation(int channel) {
     const auto depth = std::find_if(kGsPartParameters.begin(), kGsPartParameters.end(),
                                     [](const auto &p) { return p.field == kVibratoDepthField; });
     const int value = part.values[static_cast<std::size_t>(depth - kGsPartParameters.begin())];
-    const int scaled = part.modulation * std::min(value, kGsNeutral) / kGsNeutral;
+    const int reach = kGsNeutral - kGsLowest;
+    const int scaled = part.modulation * (reach + std::min(GsSteps(value), 0)) / reach;
     fluid_synth_cc(synth_, channel, midi::kCcModulation, scaled);
 }
 
@@ -141,8 +211,7 @@ bool GsPartLayer::AfterSysEx(std::span<const std::uint8_t> sysex) {
 void GsPartLayer::ResetAllParts() {
     for (int channel = 0; channel < static_cast<int>(parts_.size()); ++channel) {
         parts_[channel] = Part{};
-        for (std::size_t index = 0; index < kGsPartParameters.size(); ++index)
-            ApplyParameter(channel, index);
+        ApplyAllParameters(channel);
         SelectTone(channel);
     }
 }

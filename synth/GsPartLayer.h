@@ -8,6 +8,7 @@
 
 #include "gs/PartParameters.h"
 #include "synth/GsBanks.h"
+#include "synth/ShapedPresets.h"
 
 #include <fluidsynth.h>
 
@@ -15,38 +16,90 @@
 #include <cstdint>
 #include <span>
 
-// How the synthesizer plays one GS part parameter of the part table, whose
-// NRPN it answers to; data 64 is the tone's own sound. Each step away from 64
-// adds `perStepUp` or `perStepDown` generator units to the channel's offset;
-// the units are FluidSynth's (cents, timecents, centibels), which mean the
-// same at every sample rate.
-struct GsPartParameter {
-    ValueField field;
-    fluid_gen_type generator;
-    float perStepUp;
-    float perStepDown;
+// How a part parameter reaches the sound.
+enum class GsShaping {
+    // A generator offset of the channel: sounding notes follow at once.
+    ChannelOffset,
+    // The times of each new note's envelopes, the amplitude's and the
+    // filter's, shaped against the tone's own times: a GS module reads its
+    // envelope offsets when a note starts.
+    EnvelopeTime,
 };
 
-// What each step means. Times and frequencies move by a fixed ratio per step,
-// as a GS module's do: 8 steps double an envelope time, 6 double the vibrato
-// delay, 16 move the cutoff by an octave, 60 the vibrato rate.
-inline constexpr std::array<GsPartParameter, 8> kGsPartParameters{{
-    {&TChannelData::VibRate, GEN_VIBLFOFREQ, 20.0f, 20.0f},      // 20 cents of LFO speed
-    {&TChannelData::VibDepth, GEN_VIBLFOTOPITCH, 1.5f, 0.0f},    // 1.5 cents of swing
-    {&TChannelData::VibDelay, GEN_VIBLFODELAY, 200.0f, 200.0f},  // 200 timecents
-    {&TChannelData::Cutoff, GEN_FILTERFC, 75.0f, 75.0f},         // 75 cents
-    {&TChannelData::Resonance, GEN_FILTERQ, 3.0f, 3.0f},         // 0.3 dB
-    {&TChannelData::Attack, GEN_VOLENVATTACK, 150.0f, 150.0f},   // 150 timecents
-    {&TChannelData::Decay, GEN_VOLENVDECAY, 150.0f, 150.0f},     // 150 timecents
-    {&TChannelData::Release, GEN_VOLENVRELEASE, 150.0f, 150.0f}, // 150 timecents
-}};
+// How the synthesizer plays one GS part parameter of the part table, whose
+// NRPN it answers to. A GS module takes data 0E..72 (-50..+50 from 40h) and
+// holds anything beyond at those ends; 40h is the tone's own sound. Each
+// step away from 40h adds `perStepUp` or `perStepDown` generator units, which
+// are FluidSynth's (cents, centibels, timecents) and mean the same at every
+// sample rate. An envelope time moved up is then held between a floor and a
+// cap, both reached at +50 and halved every 8 steps below it.
+struct GsPartParameter {
+    ValueField field;
+    GsShaping shaping;
+    // The offset's generator; or the envelope times it shapes, the
+    // amplitude's and the filter's. GEN_LAST fills the rest.
+    std::array<fluid_gen_type, 4> generators;
+    float perStepUp;
+    float perStepDown;
+    float floorSecondsAtTop; // 0: no floor
+    float capSecondsAtTop;   // 0: no cap; a tone's own longer time is kept
+};
+
 inline constexpr int kGsNeutral = kNrpnOffset;
+inline constexpr int kGsLowest = kGsNeutral - 50;  // 0Eh
+inline constexpr int kGsHighest = kGsNeutral + 50; // 72h
+inline constexpr int kGsStepsToHalve = 8;
+
+// The curves, in the order of the help's table. At +/-50: the vibrato twice
+// or half as fast, up to 100 cents deep, its delay x1024; the cutoff four
+// octaves up or down; the resonance peak 20 dB up (the part's level kept, see
+// below); attack x4, at least 0.5 s, or /76; decay x18 or /76; release
+// x5.7, at least 1 s and at most 6 s, or /76.
+inline constexpr std::array<GsPartParameter, 8> kGsPartParameters{{
+    {&TChannelData::VibRate, GsShaping::ChannelOffset, {GEN_VIBLFOFREQ, GEN_LAST, GEN_LAST, GEN_LAST},
+     24, 24, 0, 0},
+    {&TChannelData::VibDepth, GsShaping::ChannelOffset,
+     {GEN_VIBLFOTOPITCH, GEN_LAST, GEN_LAST, GEN_LAST}, 2, 0, 0, 0},
+    {&TChannelData::VibDelay, GsShaping::ChannelOffset,
+     {GEN_VIBLFODELAY, GEN_LAST, GEN_LAST, GEN_LAST}, 240, 240, 0, 0},
+    {&TChannelData::Cutoff, GsShaping::ChannelOffset, {GEN_FILTERFC, GEN_LAST, GEN_LAST, GEN_LAST},
+     96, 96, 0, 0},
+    {&TChannelData::Resonance, GsShaping::ChannelOffset, {GEN_FILTERQ, GEN_LAST, GEN_LAST, GEN_LAST},
+     4, 4, 0, 0},
+    {&TChannelData::Attack, GsShaping::EnvelopeTime,
+     {GEN_VOLENVATTACK, GEN_MODENVATTACK, GEN_LAST, GEN_LAST}, 48, 150, 0.5f, 0},
+    // A soundfont often holds a tone at its peak before it decays (a bass
+    // for three seconds): the hold is part of the time it takes to decay.
+    {&TChannelData::Decay, GsShaping::EnvelopeTime,
+     {GEN_VOLENVHOLD, GEN_VOLENVDECAY, GEN_MODENVHOLD, GEN_MODENVDECAY}, 100, 150, 0, 0},
+    {&TChannelData::Release, GsShaping::EnvelopeTime,
+     {GEN_VOLENVRELEASE, GEN_MODENVRELEASE, GEN_LAST, GEN_LAST}, 60, 150, 1.0f, 6.0f},
+}};
 // Below 64 the vibrato depth scales the modulation wheel's vibrato down to
 // nothing at 0: a soundfont's presets rarely have a vibrato of their own, and a
 // negative pitch swing would only turn the wheel's vibrato upside down.
 inline constexpr ValueField kVibratoDepthField = &TChannelData::VibDepth;
+// FluidSynth turns a filter's whole output down by half the height of its
+// resonance peak, as soundfonts ask. So that a raised peak leaves the part as
+// loud as before, every part plays this much quieter (the attenuation
+// generator; the output's gain gives it back to all parts alike), and a part
+// gets back half of its resonance raise.
+inline constexpr ValueField kResonanceField = &TChannelData::Resonance;
+inline constexpr float kLevelHeadroomCentibels = [] {
+    for (const GsPartParameter &parameter : kGsPartParameters)
+        if (parameter.field == kResonanceField)
+            return float(kGsHighest - kGsNeutral) * parameter.perStepUp / 2;
+    return 0.0f;
+}();
 
-class GsPartLayer {
+// The data a GS module acts on: 0E..72, anything beyond held at the ends.
+constexpr int GsSteps(int data) {
+    return (data < kGsLowest ? kGsLowest : data > kGsHighest ? kGsHighest : data) - kGsNeutral;
+}
+// An envelope time in timecents, the tone's own moved by `steps`.
+float ShapedEnvelopeTime(const GsPartParameter &parameter, float ownTimecents, int steps);
+
+class GsPartLayer final : public VoiceShaper {
   public:
     explicit GsPartLayer(fluid_synth_t *synth) : synth_(synth), banks_(synth) {}
 
@@ -61,6 +114,9 @@ class GsPartLayer {
     bool AfterSysEx(std::span<const std::uint8_t> sysex);
 
     const GsBanks &Banks() const { return banks_; }
+
+    // A new note's voices: the envelope offsets of its part.
+    void ShapeVoices(int channel, std::span<fluid_voice_t *const> voices) override;
 
   private:
     static constexpr int kUnset = -1;
@@ -82,6 +138,8 @@ class GsPartLayer {
     bool ControlChange(int channel, int controller, int value);
     void DataEntry(int channel, int value);
     void ApplyParameter(int channel, std::size_t index);
+    void ApplyAllParameters(int channel);
+    void ApplyLevel(int channel);
     void SendModulation(int channel);
     void SelectTone(int channel);
     void ResetAllParts();

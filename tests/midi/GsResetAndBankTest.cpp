@@ -148,6 +148,43 @@ INSTANTIATE_TEST_SUITE_P(
                      {0xB0, 0, 128}}}),
     [](const auto &info) { return info.param.name; });
 
+struct EquivalentCase {
+    std::string name;
+    Messages messages;
+    Messages sameAs;
+};
+
+std::ostream &operator<<(std::ostream &out, const EquivalentCase &c) {
+    return out << c.name;
+}
+
+class EquivalentInput : public testing::TestWithParam<EquivalentCase> {};
+
+TEST_P(EquivalentInput, SoundsTheSame) {
+    const auto sound = PlayPieceAfter(GetParam().messages);
+    const auto expected = PlayPieceAfter(GetParam().sameAs);
+    EXPECT_LT(Difference(expected, sound), kSame);
+    // Not merely two renderings of an unchanged part.
+    EXPECT_GT(Difference(PlayPieceAfter({}), expected), kDifferent);
+}
+
+// A GS module acts on data 0E..72 and holds anything beyond at those ends,
+// and its part parameters outlast a Reset All Controllers (FluidSynth
+// clears a channel's generator offsets with its controllers).
+INSTANTIATE_TEST_SUITE_P(
+    PartParameters, EquivalentInput,
+    testing::Values(
+        EquivalentCase{"BelowTheGsRange",
+                       {{0xB0, 99, 1}, {0xB0, 98, kCutoff}, {0xB0, 6, 0x00}},
+                       {{0xB0, 99, 1}, {0xB0, 98, kCutoff}, {0xB0, 6, 0x0E}}},
+        EquivalentCase{"AboveTheGsRange",
+                       {{0xB0, 99, 1}, {0xB0, 98, kAttack}, {0xB0, 6, 0x7F}},
+                       {{0xB0, 99, 1}, {0xB0, 98, kAttack}, {0xB0, 6, 0x72}}},
+        EquivalentCase{"ThroughResetAllControllers",
+                       {{0xB0, 99, 1}, {0xB0, 98, kCutoff}, {0xB0, 6, 0x20}, {0xB0, 121, 0}},
+                       {{0xB0, 99, 1}, {0xB0, 98, kCutoff}, {0xB0, 6, 0x20}}}),
+    [](const auto &info) { return info.param.name; });
+
 // The layer over a FluidSynth of its own, still without a soundfont.
 class GsPartLayerAlone : public testing::Test {
   protected:
