@@ -32,6 +32,8 @@ struct PartParameter {
     int minimum;
     int maximum;
     int defaultValue;
+    // The control's hint (tooltip), where the caption alone misleads; UTF-8.
+    const char *hint = nullptr;
 };
 
 // The sound parameters are signed offsets from the tone's own value, sent as
@@ -44,8 +46,8 @@ inline constexpr int kLevelMax = midi::kDataMax;
 
 // A sound parameter: an offset from -64 to 63 that starts at 0.
 constexpr PartParameter Offset(PartGroup group, ValueField field, int nrpnLsb, const char *caption,
-                               const char *iniKey) {
-    return {group, caption, iniKey, field, Carrier::Nrpn, nrpnLsb, kOffsetMin, kOffsetMax, 0};
+                               const char *iniKey, const char *hint = nullptr) {
+    return {group, caption, iniKey, field, Carrier::Nrpn, nrpnLsb, kOffsetMin, kOffsetMax, 0, hint};
 }
 // A level of 0 to 127, sent as a controller; the window names it as the INI file does.
 constexpr PartParameter Level(PartGroup group, ValueField field, int controller, const char *name,
@@ -58,9 +60,15 @@ constexpr PartParameter BankNumber(ValueField field, const char *caption, const 
 }
 
 inline constexpr std::array<PartParameter, 15> kPartParameters{{
-    Offset(PartGroup::Vibrato, &TChannelData::VibRate, 0x08, "Rate", "Rate"),
+    // The rate and the delay shape a vibrato that the depth or the
+    // modulation wheel brings in; most tones have none of their own.
+    Offset(PartGroup::Vibrato, &TChannelData::VibRate, 0x08, "Rate", "Rate",
+           "ﾋﾞﾌﾞﾗｰﾄの速さ。Depth かﾓｼﾞｭﾚｰｼｮﾝ ﾎｲｰﾙでかかるﾋﾞﾌﾞﾗｰﾄに効きます"
+           " (ﾋﾞﾌﾞﾗｰﾄのない音色では、これだけでは変わりません)"),
     Offset(PartGroup::Vibrato, &TChannelData::VibDepth, 0x09, "Depth", "Depth"),
-    Offset(PartGroup::Vibrato, &TChannelData::VibDelay, 0x0A, "Delay", "Delay"),
+    Offset(PartGroup::Vibrato, &TChannelData::VibDelay, 0x0A, "Delay", "Delay",
+           "ﾋﾞﾌﾞﾗｰﾄがかかり始めるまでの時間。Depth かﾓｼﾞｭﾚｰｼｮﾝ ﾎｲｰﾙでかかるﾋﾞﾌﾞﾗｰﾄに効きます"
+           " (ﾋﾞﾌﾞﾗｰﾄのない音色では、これだけでは変わりません)"),
     Offset(PartGroup::Filter, &TChannelData::Cutoff, 0x20, "Cutoff Freq", "Cutoff"),
     Offset(PartGroup::Filter, &TChannelData::Resonance, 0x21, "Resonance", "Resonance"),
     Offset(PartGroup::Envelope, &TChannelData::Attack, 0x63, "Attack", "Attack"),

@@ -14,6 +14,7 @@ class ParameterTest : public QObject {
     void init();
     void cleanup();
     void everyPartParameterIsBoundAndSendsWhateverItsWidgetsAreCalled();
+    void rateAndDelaySayWhatTheyActOn();
     void typingSendsOneMessagePerChange_data();
     void typingSendsOneMessagePerChange();
     void outOfRangeTextHoldsTheBarAndTheWire_data();
@@ -86,6 +87,20 @@ void ParameterTest::everyPartParameterIsBoundAndSendsWhateverItsWidgetsAreCalled
         QCOMPARE(harness->Sent().size(), 2 * expected.size()); // the edit's send, then the bar's
     }
     QVERIFY(harness->errors.isEmpty());
+}
+
+// The rate and the delay alone change nothing on most tones: their hints
+// say which vibrato they shape. The depth needs no hint.
+void ParameterTest::rateAndDelaySayWhatTheyActOn() {
+    for (ValueField field : {&TChannelData::VibRate, &TChannelData::VibDelay, &TChannelData::VibDepth}) {
+        const ControlPair *pair = form->PairOf(ParameterOf(field));
+        QVERIFY(pair);
+        const bool hinted = field != &TChannelData::VibDepth;
+        for (QWidget *control : std::initializer_list<QWidget *>{pair->edit, pair->bar}) {
+            QCOMPARE(control->toolTip().contains(QStringLiteral("ﾓｼﾞｭﾚｰｼｮﾝ ﾎｲｰﾙ")), hinted);
+            QCOMPARE(control->toolTip().contains(QStringLiteral("Depth")), hinted);
+        }
+    }
 }
 
 void ParameterTest::typingSendsOneMessagePerChange_data() {

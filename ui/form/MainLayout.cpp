@@ -253,8 +253,8 @@ void TForm1::BuildParameterGroups(std::span<QGroupBox *const> groups) {
         const PartParameter &parameter = ParameterOf(item.field);
         QGroupBox *group = groups[item.group];
         const QString number = QString::number(item.number);
-        AddLabel(group, ParameterLabelName(item.number).toLatin1().constData(),
-                 QString::fromLatin1(parameter.caption), {kSlotLeft, item.labelTop});
+        QLabel *label = AddLabel(group, ParameterLabelName(item.number).toLatin1().constData(),
+                                 QString::fromLatin1(parameter.caption), {kSlotLeft, item.labelTop});
         QLineEdit *edit =
             AddEdit(group, QStringLiteral("Edit") + number, QString::number(parameter.defaultValue),
                     {kSlotLeft, item.labelTop + 16, kEditWidth, kEditHeight});
@@ -262,6 +262,9 @@ void TForm1::BuildParameterGroups(std::span<QGroupBox *const> groups) {
             AddBar(group, QStringLiteral("TrackBar") + number,
                    {kSlotLeft, item.labelTop + BarOffset(item.number), kEditWidth, kBarHeight},
                    parameter.minimum, parameter.maximum, parameter.defaultValue, edit);
+        if (parameter.hint)
+            for (QWidget *control : std::initializer_list<QWidget *>{label, edit, bar})
+                control->setToolTip(QString::fromUtf8(parameter.hint));
         parts_->Bind({&parameter, edit, bar});
     }
 }
