@@ -524,7 +524,9 @@ void FileCommandTest::aboutShowsTheBox() {
 
     TForm2 about(form);
     QCOMPARE(about.size(), QSize(370, 64));
-    QCOMPARE(about.findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("Sonvara Version1.5"));
+    // The version of CMakeLists.txt, straight after the word.
+    QCOMPARE(about.findChild<QLabel *>(QStringLiteral("Label1"))->text(),
+             QStringLiteral("Sonvara Version" SONVARA_VERSION));
     QVERIFY(!about.findChild<QLabel *>(QStringLiteral("Image1"))->pixmap().isNull());
     auto *ok = about.findChild<QPushButton *>(QStringLiteral("Button1"));
     QCOMPARE(ok->text(), QStringLiteral("OK"));

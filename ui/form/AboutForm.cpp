@@ -1,5 +1,7 @@
 #include "ui/form/AboutForm.h"
 
+#include "core/Version.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -30,7 +32,9 @@ TForm2::TForm2(QWidget *owner)
     button->setDefault(true);
     connect(button, &QPushButton::clicked, this, &TForm2::Button1Click);
 
-    auto *name = new QLabel(QStringLiteral("Sonvara Version1.5"), this);
+    // The version follows the word without a space, as the form was designed.
+    const QString caption = QStringLiteral("Sonvara Version") + QString::fromUtf8(ProgramVersion());
+    auto *name = new QLabel(caption, this);
     name->setObjectName(QStringLiteral("Label1"));
     name->move(56, 8);
     auto *credit = new QLabel(QStringLiteral("© 2026 Sonvara developers"), this);
