@@ -15,6 +15,14 @@ QIcon ProgramIcon() {
     return icon;
 }
 
+QFont ProgramFont() {
+    // The design's font first; IPA P Gothic stands in where it is missing.
+    QFont font;
+    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")});
+    font.setPixelSize(12);
+    return font;
+}
+
 TForm2::TForm2(QWidget *owner)
     : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("Form2"));
@@ -37,7 +45,8 @@ TForm2::TForm2(QWidget *owner)
     auto *name = new QLabel(caption, this);
     name->setObjectName(QStringLiteral("Label1"));
     name->move(56, 8);
-    auto *credit = new QLabel(QStringLiteral("© 2026 Sonvara developers"), this);
+    // The licence on a line of its own, so that the credit stays clear of OK.
+    auto *credit = new QLabel(QStringLiteral("© 2026 the Sonvara developers\nMIT License"), this);
     credit->setObjectName(QStringLiteral("Label2"));
     credit->move(56, 32);
     for (QLabel *label : {name, credit})
