@@ -63,7 +63,7 @@ if [ "$mode" = package ]; then
   build=${SONVARA_PACKAGE_BUILD_DIR:-$here/build-package}
   cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
     -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DBUILD_TESTING=OFF
-  cmake --build "$build" -j "$(nproc)" --target sonvara sonvara-convert sonvara_man_pages
+  cmake --build "$build" -j "$(nproc)" --target sonvara sonvara-convert sonvara_packaging
   (cd "$build" && cpack -G DEB)
   sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
