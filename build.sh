@@ -15,9 +15,11 @@ packages=(
   libfluidsynth-dev libsdl2-dev timgm6mb-soundfont fluid-soundfont-gm fluid-soundfont-gs
   fonts-ipafont-gothic qt6-translations-l10n
 )
-test_packages=(libgtest-dev libbenchmark-dev jackd2 pulseaudio python3 python3-mido desktop-file-utils appstream
-  shared-mime-info xvfb xdotool clang libclang-rt-14-dev)
 package_packages=(dpkg-dev file)
+# The package's own test builds it and checks it with lintian and
+# hardening-check (devscripts).
+test_packages=(libgtest-dev libbenchmark-dev jackd2 pulseaudio python3 python3-mido desktop-file-utils appstream
+  shared-mime-info xvfb xdotool clang libclang-rt-14-dev "${package_packages[@]}" lintian devscripts)
 
 install_missing() {
   local missing=()
@@ -59,12 +61,10 @@ case "$mode" in
 esac
 
 if [ "$mode" = package ]; then
-  # A build of its own, for /usr, so that the program folder of run and test stays as it is.
+  # A build of its own, for /usr, so that the program folder of run and test
+  # stays as it is; hardened and reproducible (see the script).
   build=${SONVARA_PACKAGE_BUILD_DIR:-$here/build-package}
-  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DBUILD_TESTING=OFF
-  cmake --build "$build" -j "$(nproc)" --target sonvara sonvara-convert sonvara_man_pages
-  (cd "$build" && cpack -G DEB)
+  "$here/packaging/build-deb.sh" "$build"
   sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   deb=$(ls "$build"/sonvara_*.deb)

@@ -7,7 +7,6 @@
 #include "midi/system/SystemMidiPlatform.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QIcon>
 #include <QLocale>
 #include <QTimer>
@@ -44,11 +43,7 @@ int main(int argc, char *argv[]) {
     QApplication::setWindowIcon(ProgramIcon());
     LoadQtTranslations(application, QLocale());
 
-    // The design's font first; IPA P Gothic stands in where it is missing.
-    QFont font;
-    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")});
-    font.setPixelSize(12);
-    QApplication::setFont(font);
+    QApplication::setFont(ProgramFont());
 
     // Outlives the window: closing it never waits for a port or a server.
     BackgroundWork work;

@@ -1,11 +1,9 @@
 #include "core/CommandLine.h"
 
+#include "core/Version.h"
+
 #include <algorithm>
 #include <ostream>
-
-#ifndef SONVARA_VERSION
-#define SONVARA_VERSION "1.5"
-#endif
 
 namespace {
 
@@ -23,9 +21,11 @@ constexpr const char *kUsage =
 
 constexpr std::string_view kSoundFontOption = "--soundfont";
 
+// Options end at "--": a file may have any name after it.
 bool Present(const std::vector<std::string> &arguments,
              std::initializer_list<std::string_view> names) {
-    return std::ranges::any_of(arguments, [&](const std::string &argument) {
+    const auto optionsEnd = std::ranges::find(arguments, std::string_view("--"));
+    return std::any_of(arguments.begin(), optionsEnd, [&](const std::string &argument) {
         return std::ranges::find(names, argument) != names.end();
     });
 }
@@ -36,11 +36,31 @@ CommandLine Refused(std::string problem) {
 
 } // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string> &arguments) {
+InfoOption FindInfoOption(const std::vector<std::string> &arguments) {
     if (Present(arguments, {"--help", "-h"}))
-        return {CommandLine::Action::Help, {}, {}, {}};
+        return InfoOption::Help;
     if (Present(arguments, {"--version"}))
+        return InfoOption::Version;
+    return InfoOption::None;
+}
+
+std::string VersionLine(std::string_view program) {
+    std::string line(program);
+    line += ' ';
+    line += ProgramVersion();
+    line += '\n';
+    return line;
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string> &arguments) {
+    switch (FindInfoOption(arguments)) {
+    case InfoOption::Help:
+        return {CommandLine::Action::Help, {}, {}, {}};
+    case InfoOption::Version:
         return {CommandLine::Action::Version, {}, {}, {}};
+    case InfoOption::None:
+        break;
+    }
     CommandLine result;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -74,7 +94,7 @@ int ReportCommandLine(const CommandLine &commandLine, std::ostream &out, std::os
         out << kUsage;
         return 0;
     case CommandLine::Action::Version:
-        out << "sonvara " SONVARA_VERSION "\n";
+        out << VersionLine("sonvara");
         return 0;
     case CommandLine::Action::Error:
         err << "sonvara: " << commandLine.problem << "\n"

@@ -4,7 +4,17 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// --help (or -h) and --version, which both programs answer wherever they
+// stand, even beside arguments they would refuse (options meant for Qt, a
+// file that is not there); --help wins over --version.
+enum class InfoOption { None, Help, Version };
+InfoOption FindInfoOption(const std::vector<std::string> &arguments);
+
+// What --version prints: the program's name and its version, one line.
+std::string VersionLine(std::string_view program);
 
 struct CommandLine {
     enum class Action { Run, Help, Version, Error };
@@ -14,8 +24,7 @@ struct CommandLine {
     std::string problem;      // why the arguments were refused
 };
 
-// `arguments` without the program's name. --help and --version win wherever
-// they stand, so that they answer even beside options meant for Qt.
+// `arguments` without the program's name.
 CommandLine ParseCommandLine(const std::vector<std::string> &arguments);
 
 // Prints what Help, Version and Error ask for and returns the exit status.

@@ -1,5 +1,6 @@
 #include "files/ConvertCommand.h"
 
+#include "core/CommandLine.h"
 #include "files/FileMessages.h"
 #include "files/SaveAs.h"
 #include "files/SettingsFile.h"
@@ -13,12 +14,15 @@ constexpr const char *kUsage =
     "Usage: sonvara-convert [--type mml|mid|nn] INPUT.nn OUTPUT\n"
     "Writes the sixteen channels of the settings file INPUT.nn as MML2MID source\n"
     "(.mml), a Standard MIDI File (.mid) or a settings file (.nn). The type follows\n"
-    "the extension of OUTPUT unless --type gives it. An existing OUTPUT is replaced.\n";
+    "the extension of OUTPUT unless --type gives it. An existing OUTPUT is replaced.\n"
+    "\n"
+    "  --type TYPE  mml, mid or nn, whatever the extension of OUTPUT\n"
+    "  --help       show this help and exit\n"
+    "  --version    show the version and exit\n";
 
 struct ConvertRequest {
     std::optional<std::string> forcedType;
     std::vector<std::string> files;
-    bool help = false;
     std::string problem; // why the arguments make no request
 };
 
@@ -31,8 +35,6 @@ ConvertRequest ParseArguments(const std::vector<std::string> &arguments) {
             request.files.push_back(argument);
         else if (argument == "--")
             optionsEnded = true;
-        else if (argument == "--help" || argument == "-h")
-            request.help = true;
         else if (argument == "--type" && i + 1 < arguments.size())
             request.forcedType = arguments[++i];
         else if (argument == "--type")
@@ -42,7 +44,7 @@ ConvertRequest ParseArguments(const std::vector<std::string> &arguments) {
         else
             request.problem = "unknown option '" + argument + "'";
     }
-    if (request.problem.empty() && !request.help && request.files.size() != 2)
+    if (request.problem.empty() && request.files.size() != 2)
         request.problem = "expected an input and an output file";
     return request;
 }
@@ -71,13 +73,19 @@ void Warn(std::ostream &err, const std::string &path, const std::string &warning
 } // namespace
 
 int RunConvert(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err) {
+    switch (FindInfoOption(arguments)) {
+    case InfoOption::Help:
+        out << kUsage;
+        return kConvertOk;
+    case InfoOption::Version:
+        out << VersionLine(kProgramName);
+        return kConvertOk;
+    case InfoOption::None:
+        break;
+    }
     const ConvertRequest request = ParseArguments(arguments);
     if (!request.problem.empty())
         return BadUsage(err, request.problem);
-    if (request.help) {
-        out << kUsage;
-        return kConvertOk;
-    }
     const std::string &input = request.files[0];
     const std::string &output = request.files[1];
     const std::optional<SaveAsKind> kind =

@@ -11,6 +11,7 @@ inline constexpr int kConvertFailed = 1;   // the input could not be read or the
 inline constexpr int kConvertBadUsage = 2; // wrong arguments or an unknown output type
 
 // `arguments` leaves out the program name. Reads the input with the checks of
-// Open and writes with the code of Save As; messages go to `err`, the usage
-// text for --help to `out`. Returns the exit status.
+// Open and writes with the code of Save As; messages go to `err`, what
+// --help and --version print to `out`, as the window's program does.
+// Returns the exit status.
 int RunConvert(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err);

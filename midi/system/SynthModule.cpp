@@ -18,12 +18,17 @@ std::string ExecutableFolder() {
 }
 
 // Beside the program in its build folder; below lib/ once installed, found
-// from the program's own folder so that the install can move; and where the
-// build put it, for test programs that live elsewhere.
+// from the program's own folder so that the install can move; and, in a
+// build with tests, where the build put it, for test programs that live
+// elsewhere.
 std::vector<std::string> ModulePlaces() {
     const std::string folder = ExecutableFolder();
-    return {folder + "/" + kSynthModuleFile,
-            folder + "/" SONVARA_LIB_FROM_BIN "/" + kSynthModuleFile, SONVARA_SYNTH_MODULE_BUILT};
+    std::vector<std::string> places = {folder + "/" + kSynthModuleFile,
+                                       folder + "/" SONVARA_LIB_FROM_BIN "/" + kSynthModuleFile};
+#ifdef SONVARA_SYNTH_MODULE_BUILT
+    places.push_back(SONVARA_SYNTH_MODULE_BUILT);
+#endif
+    return places;
 }
 
 struct Loaded {

@@ -55,6 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"--version", "--help"}, Action::Help, "", ""},
         CommandLineCase{{"--version"}, Action::Version, "", ""},
         CommandLineCase{{"song.nn", "--version"}, Action::Version, "", ""},
+        // ...but after "--" a name is a file's.
+        CommandLineCase{{"--", "--help"}, Action::Run, "--help", ""},
         // refused
         CommandLineCase{{"--soundfont"}, Action::Error, "", ""},
         CommandLineCase{{"--soundfont="}, Action::Error, "", ""},

@@ -111,12 +111,38 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ThreeFiles", {"song.nn", "a.mid", "b.mid"}, kConvertBadUsage, "Usage:"}),
     [](const testing::TestParamInfo<RefusalCase> &info) { return info.param.what; });
 
-TEST_F(ConvertTest, HelpPrintsTheUsage) {
-    EXPECT_EQ(Run({"--help"}), kConvertOk);
-    EXPECT_TRUE(
-        out_.str().starts_with("Usage: sonvara-convert [--type mml|mid|nn] INPUT.nn OUTPUT\n"));
+// --help and --version answer as sonvara's do: wherever they stand, beside
+// arguments that would be refused, and before any file is read or written.
+struct InfoCase {
+    const char *what;
+    std::vector<std::string> arguments;
+    const char *printed; // the start of standard output
+};
+
+class InfoTable : public ConvertTest, public testing::WithParamInterface<InfoCase> {};
+
+TEST_P(InfoTable, AnswersAndTouchesNoFile) {
+    const auto before = NamesIn(folder_);
+    EXPECT_EQ(Run(GetParam().arguments), kConvertOk);
+    EXPECT_TRUE(out_.str().starts_with(GetParam().printed)) << out_.str();
     EXPECT_EQ(err_.str(), "");
+    EXPECT_EQ(NamesIn(folder_), before);
+    EXPECT_EQ(ReadBytes(PathOf("kept.mid")), "old output");
 }
+
+constexpr const char *kUsageLine = "Usage: sonvara-convert [--type mml|mid|nn] INPUT.nn OUTPUT\n";
+constexpr const char *kVersionLine = "sonvara-convert " SONVARA_VERSION "\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, InfoTable,
+    testing::Values(InfoCase{"Help", {"--help"}, kUsageLine},
+                    InfoCase{"ShortHelp", {"-h"}, kUsageLine},
+                    InfoCase{"Version", {"--version"}, kVersionLine},
+                    InfoCase{"VersionAfterAConversion", {"song.nn", "kept.mid", "--version"},
+                             kVersionLine},
+                    InfoCase{"HelpBesideAnUnknownOption", {"--verbose", "--help"}, kUsageLine},
+                    InfoCase{"HelpOverVersion", {"--version", "--help"}, kUsageLine}),
+    [](const testing::TestParamInfo<InfoCase> &info) { return info.param.what; });
 
 // The installed program itself: its exit status and what it prints.
 int RunProgram(const std::string &arguments, const std::string &errFile) {

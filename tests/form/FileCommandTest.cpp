@@ -524,12 +524,21 @@ void FileCommandTest::aboutShowsTheBox() {
 
     TForm2 about(form);
     QCOMPARE(about.size(), QSize(370, 64));
-    QCOMPARE(about.findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("Sonvara Version1.5"));
+    // The version of CMakeLists.txt, straight after the word.
+    QCOMPARE(about.findChild<QLabel *>(QStringLiteral("Label1"))->text(),
+             QStringLiteral("Sonvara Version" SONVARA_VERSION));
     QVERIFY(!about.findChild<QLabel *>(QStringLiteral("Image1"))->pixmap().isNull());
     auto *ok = about.findChild<QPushButton *>(QStringLiteral("Button1"));
     QCOMPARE(ok->text(), QStringLiteral("OK"));
     QCOMPARE(ok->geometry(), QRect(288, 32, 75, 25));
+    // Each text, laid out in the program's font, stays inside the box and
+    // clear of the button.
+    about.setFont(ProgramFont());
     about.show();
+    for (const QLabel *label : about.findChildren<QLabel *>()) {
+        QVERIFY2(about.rect().contains(label->geometry()), qPrintable(label->objectName()));
+        QVERIFY2(!label->geometry().intersects(ok->geometry()), qPrintable(label->objectName()));
+    }
     ok->click();
     QVERIFY(!about.isVisible());
     QCOMPARE(about.result(), int(QDialog::Accepted));

@@ -1,5 +1,7 @@
 #include "ui/form/AboutForm.h"
 
+#include "core/Version.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -11,6 +13,14 @@ QIcon ProgramIcon() {
     QIcon icon(QStringLiteral(":/icons/sonvara-32.png"));
     icon.addFile(QStringLiteral(":/icons/sonvara-64.png"));
     return icon;
+}
+
+QFont ProgramFont() {
+    // The design's font first; IPA P Gothic stands in where it is missing.
+    QFont font;
+    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")});
+    font.setPixelSize(12);
+    return font;
 }
 
 TForm2::TForm2(QWidget *owner)
@@ -30,10 +40,13 @@ TForm2::TForm2(QWidget *owner)
     button->setDefault(true);
     connect(button, &QPushButton::clicked, this, &TForm2::Button1Click);
 
-    auto *name = new QLabel(QStringLiteral("Sonvara Version1.5"), this);
+    // The version follows the word without a space, as the form was designed.
+    const QString caption = QStringLiteral("Sonvara Version") + QString::fromUtf8(ProgramVersion());
+    auto *name = new QLabel(caption, this);
     name->setObjectName(QStringLiteral("Label1"));
     name->move(56, 8);
-    auto *credit = new QLabel(QStringLiteral("© 2026 Sonvara developers"), this);
+    // The licence on a line of its own, so that the credit stays clear of OK.
+    auto *credit = new QLabel(QStringLiteral("© 2026 the Sonvara developers\nMIT License"), this);
     credit->setObjectName(QStringLiteral("Label2"));
     credit->move(56, 32);
     for (QLabel *label : {name, credit})
