@@ -40,12 +40,16 @@ install_missing() {
 test_hardened() {
   cmake -S "$here" -B "$build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONVARA_SANITIZE=address
   cmake --build "$build-asan" -j "$(nproc)"
-  (cd "$build-asan" && ctest --output-on-failure -j "$(nproc)")
+  # The package test builds a package of its own, unsanitized: once, in the
+  # first stage, is enough.
+  (cd "$build-asan" && ctest --output-on-failure -j "$(nproc)" -LE package)
   # No benchmark runs in it, so none is built.
   cmake -S "$here" -B "$build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONVARA_SANITIZE=thread \
     -DSONVARA_BUILD_BENCHMARKS=OFF
   cmake --build "$build-tsan" -j "$(nproc)"
-  (cd "$build-tsan" && ctest --output-on-failure -j "$(nproc)")
+  # Nor does the synthesizer's level survey run here: it renders offline on
+  # one thread, and would take long under ThreadSanitizer with nothing to watch.
+  (cd "$build-tsan" && ctest --output-on-failure -j "$(nproc)" -LE "package|level")
   command -v clang++ >/dev/null || return 0
   cmake -S "$here" -B "$build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DSONVARA_FUZZ=ON
