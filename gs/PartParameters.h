@@ -32,7 +32,8 @@ struct PartParameter {
     int minimum;
     int maximum;
     int defaultValue;
-    // The control's hint (tooltip), where the caption alone misleads; UTF-8.
+    // The control's hint (tooltip), where the caption alone misleads; UTF-8,
+    // in lines short enough to stay within the window.
     const char *hint = nullptr;
 };
 
@@ -63,12 +64,12 @@ inline constexpr std::array<PartParameter, 15> kPartParameters{{
     // The rate and the delay shape a vibrato that the depth or the
     // modulation wheel brings in; most tones have none of their own.
     Offset(PartGroup::Vibrato, &TChannelData::VibRate, 0x08, "Rate", "Rate",
-           "ﾋﾞﾌﾞﾗｰﾄの速さ。Depth かﾓｼﾞｭﾚｰｼｮﾝ ﾎｲｰﾙでかかるﾋﾞﾌﾞﾗｰﾄに効きます"
-           " (ﾋﾞﾌﾞﾗｰﾄのない音色では、これだけでは変わりません)"),
+           "ﾋﾞﾌﾞﾗｰﾄの速さ。\nDepth かﾓｼﾞｭﾚｰｼｮﾝ ﾎｲｰﾙでかかるﾋﾞﾌﾞﾗｰﾄに効きます\n"
+           "(ﾋﾞﾌﾞﾗｰﾄのない音色では、これだけでは変わりません)"),
     Offset(PartGroup::Vibrato, &TChannelData::VibDepth, 0x09, "Depth", "Depth"),
     Offset(PartGroup::Vibrato, &TChannelData::VibDelay, 0x0A, "Delay", "Delay",
-           "ﾋﾞﾌﾞﾗｰﾄがかかり始めるまでの時間。Depth かﾓｼﾞｭﾚｰｼｮﾝ ﾎｲｰﾙでかかるﾋﾞﾌﾞﾗｰﾄに効きます"
-           " (ﾋﾞﾌﾞﾗｰﾄのない音色では、これだけでは変わりません)"),
+           "ﾋﾞﾌﾞﾗｰﾄがかかり始めるまでの時間。\nDepth かﾓｼﾞｭﾚｰｼｮﾝ ﾎｲｰﾙでかかるﾋﾞﾌﾞﾗｰﾄに効きます\n"
+           "(ﾋﾞﾌﾞﾗｰﾄのない音色では、これだけでは変わりません)"),
     Offset(PartGroup::Filter, &TChannelData::Cutoff, 0x20, "Cutoff Freq", "Cutoff"),
     Offset(PartGroup::Filter, &TChannelData::Resonance, 0x21, "Resonance", "Resonance"),
     Offset(PartGroup::Envelope, &TChannelData::Attack, 0x63, "Attack", "Attack"),
