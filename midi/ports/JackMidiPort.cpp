@@ -59,7 +59,7 @@ class JackMidiPort final : public WirePort {
     // True once the server has gone away; the port then sends nothing more.
     bool ServerGone() const { return gone_.load(std::memory_order_acquire); }
     bool KeepsSysExPause() const override { return true; }
-    bool Alive() override { return !ServerGone(); }
+    bool Alive() override;
 
   private:
     JackMidiPort() = default;
@@ -71,8 +71,10 @@ class JackMidiPort final : public WirePort {
     void Put(std::span<const std::uint8_t> bytes) override;
     bool WaitForCycles(std::uint64_t count);
     bool WaitUntilQueueEmpty();
+    void CloseClient();
 
     jack_client_t *client_ = nullptr;
+    bool closed_ = false; // the process thread reads client_; only this flag changes
     jack_port_t *port_ = nullptr;
     jack_ringbuffer_t *queue_ = nullptr;
     bool active_ = false;
@@ -141,13 +143,30 @@ JackMidiPort::~JackMidiPort() {
     if (active_ && WaitUntilQueueEmpty())
         WaitForCycles(kCyclesToDeliver);
     // Closing deactivates first, so the process thread is done with the queue
-    // before it is freed. After the server has died libjack reports the
-    // closing as a failure.
-    QuietProbing quiet;
-    if (client_)
-        jack_client_close(client_);
+    // before it is freed.
+    CloseClient();
     if (queue_)
         jack_ringbuffer_free(queue_);
+}
+
+// A client whose server has died is closed as soon as that is known, before
+// anyone hears of the loss: closing it touches the shared memory of the
+// server's name, which a server started again under that name (as soon as
+// the loss is heard of) sets up anew, and libjack then crashed now and then.
+bool JackMidiPort::Alive() {
+    if (!ServerGone())
+        return true;
+    CloseClient();
+    return false;
+}
+
+// After the server has died libjack reports the closing as a failure.
+void JackMidiPort::CloseClient() {
+    if (!client_ || closed_)
+        return;
+    QuietProbing quiet;
+    jack_client_close(client_);
+    closed_ = true;
 }
 
 void JackMidiPort::Put(std::span<const std::uint8_t> bytes) {
