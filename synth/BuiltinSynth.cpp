@@ -17,12 +17,13 @@
 
 namespace {
 constexpr int kAllChannels = -1;
+constexpr int kPitchBendDataBits = 7;
+constexpr const char *kJackClientName = "Sonvara synth";
 
+// The parts' headroom for a raised resonance comes back here, for all alike.
 double OutputGain() {
     return BuiltinSynth::kToneGain * std::pow(10.0, double(kLevelHeadroomCentibels) / 200.0);
 }
-constexpr int kPitchBendDataBits = 7;
-constexpr const char *kJackClientName = "Sonvara synth";
 
 const std::atomic<bool> kNeverCancelled{false};
 

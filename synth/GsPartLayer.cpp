@@ -36,7 +36,7 @@ float Timecents(double seconds) {
 // A floor or cap given at +50, halved every kGsStepsToHalve steps below.
 float AtSteps(float secondsAtTop, int steps) {
     return Timecents(secondsAtTop) +
-           1200.0f * float(steps - (kGsHighest - kGsNeutral)) / float(kGsStepsToHalve);
+           1200.0f * float(steps - kGsReach) / float(kGsStepsToHalve);
 }
 } // namespace
 
@@ -185,8 +185,7 @@ void GsPartLayer::SendModulation(int channel) {
     const auto depth = std::find_if(kGsPartParameters.begin(), kGsPartParameters.end(),
                                     [](const auto &p) { return p.field == kVibratoDepthField; });
     const int value = part.values[static_cast<std::size_t>(depth - kGsPartParameters.begin())];
-    const int reach = kGsNeutral - kGsLowest;
-    const int scaled = part.modulation * (reach + std::min(GsSteps(value), 0)) / reach;
+    const int scaled = part.modulation * (kGsReach + std::min(GsSteps(value), 0)) / kGsReach;
     fluid_synth_cc(synth_, channel, midi::kCcModulation, scaled);
 }
 

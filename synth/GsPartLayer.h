@@ -46,8 +46,9 @@ struct GsPartParameter {
 };
 
 inline constexpr int kGsNeutral = kNrpnOffset;
-inline constexpr int kGsLowest = kGsNeutral - 50;  // 0Eh
-inline constexpr int kGsHighest = kGsNeutral + 50; // 72h
+inline constexpr int kGsReach = 50;                      // steps each way
+inline constexpr int kGsLowest = kGsNeutral - kGsReach;  // 0Eh
+inline constexpr int kGsHighest = kGsNeutral + kGsReach; // 72h
 inline constexpr int kGsStepsToHalve = 8;
 
 // The curves, in the order of the help's table. At +/-50: the vibrato twice
@@ -88,7 +89,7 @@ inline constexpr ValueField kResonanceField = &TChannelData::Resonance;
 inline constexpr float kLevelHeadroomCentibels = [] {
     for (const GsPartParameter &parameter : kGsPartParameters)
         if (parameter.field == kResonanceField)
-            return float(kGsHighest - kGsNeutral) * parameter.perStepUp / 2;
+            return float(kGsReach) * parameter.perStepUp / 2;
     return 0.0f;
 }();
 

@@ -6,6 +6,7 @@
 #include "OfflineRendering.h"
 #include "SoundMeasures.h"
 
+#include "midi/SystemMessages.h"
 #include "synth/GsPartLayer.h"
 #include "synth/OutputLimiter.h"
 
@@ -42,9 +43,6 @@ double Peak(const std::vector<float> &samples) {
     return peak;
 }
 
-const std::vector<std::uint8_t> kGsReset{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40,
-                                         0x00, 0x7F, 0x00, 0x41, 0xF7};
-
 // One synthesizer for a whole suite: loading the soundfont is the slow part.
 // Dry unless a suite asks for the effects: the reverb's modulated delay lines
 // make two renderings of the same note differ.
@@ -68,7 +66,7 @@ template <bool kEffects> class OneSynth : public testing::Test {
     static void Silence() {
         for (int channel = 0; channel < 16; ++channel)
             Send(*synth_, 0xB0 | channel, 120, 0);
-        synth_->HandleSysEx(kGsReset);
+        synth_->HandleSysEx(sysex::kGsReset);
         Render(*synth_, 0.05);
     }
 
