@@ -27,6 +27,7 @@ inline constexpr int kCcDataEntry = 6;
 inline constexpr int kCcVolume = 7;
 inline constexpr int kCcExpression = 11;
 inline constexpr int kCcBankLsb = 32;
+inline constexpr int kCcSustain = 64;
 inline constexpr int kCcReverb = 91;
 inline constexpr int kCcChorus = 93;
 inline constexpr int kCcNrpnLsb = 98;

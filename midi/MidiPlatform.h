@@ -56,6 +56,13 @@ class MidiPort {
     }
 };
 
+// An open MIDI input that a controller keyboard plays into; it stays open
+// while the object lives. Letting go of it returns at once.
+class MidiInput {
+  public:
+    virtual ~MidiInput() = default;
+};
+
 class MidiPlatform {
   public:
     virtual ~MidiPlatform() = default;
@@ -72,6 +79,26 @@ class MidiPlatform {
     virtual void ScanDevices(std::function<void()> done) { done(); }
     // Null when the device cannot be opened.
     virtual std::unique_ptr<MidiPort> Open(int id) = 0;
+
+    // The inputs a controller keyboard can play through, listed as the
+    // outputs are (ids never reused, looked for again by ScanInputs). A
+    // platform without inputs lists none.
+    virtual int InputCount() const { return 0; }
+    virtual std::string InputName(int id) const {
+        (void)id;
+        return {};
+    }
+    virtual bool InputPresent(int id) const { return id >= 0 && id < InputCount(); }
+    virtual void ScanInputs(std::function<void()> done) { done(); }
+    // Opens a listed input; `receive` gets each channel message that arrives
+    // there, packed as SendShort takes it, on a thread that is neither the
+    // caller's nor a realtime one. Null when the input is not there.
+    virtual std::unique_ptr<MidiInput> OpenInput(int id,
+                                                 std::function<void(std::uint32_t)> receive) {
+        (void)id;
+        (void)receive;
+        return nullptr;
+    }
 };
 
 // The bytes of a packed channel message as they go on the wire: program

@@ -88,20 +88,29 @@ class JackMidiPort final : public WirePort {
     std::atomic<bool> gone_{false};
 };
 
-std::vector<std::string> ListJackMidiInputs() {
+namespace {
+std::vector<std::string> ListJackMidiPorts(unsigned long direction) {
     QuietProbing quiet;
     jack_client_t *client = OpenClient();
     if (!client)
         return {};
     std::vector<std::string> names;
-    if (const char **ports =
-            jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput)) {
+    if (const char **ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, direction)) {
         for (const char **port = ports; *port; ++port)
             names.emplace_back(*port);
         jack_free(ports);
     }
     jack_client_close(client);
     return names;
+}
+} // namespace
+
+std::vector<std::string> ListJackMidiInputs() {
+    return ListJackMidiPorts(JackPortIsInput);
+}
+
+std::vector<std::string> ListJackMidiOutputs() {
+    return ListJackMidiPorts(JackPortIsOutput);
 }
 
 std::unique_ptr<MidiPort> OpenJackMidiPort(const std::string &destination) {

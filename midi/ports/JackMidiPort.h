@@ -17,6 +17,8 @@
 // The MIDI inputs of the running JACK server, by full name; empty when none
 // runs. Never starts a server, never throws.
 std::vector<std::string> ListJackMidiInputs();
+// The MIDI outputs of the running JACK server, likewise.
+std::vector<std::string> ListJackMidiOutputs();
 
 // A port connected to the JACK MIDI input of that full name. Null when no
 // server runs, the input is gone or the connection is refused.

@@ -2,11 +2,13 @@
 
 #include "midi/ports/BackgroundWork.h"
 #include "midi/ports/JackMidiPort.h"
+#include "midi/ports/MidiInputPort.h"
 #include "midi/ports/QuietProbing.h"
 #include "midi/system/SynthModule.h"
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -17,10 +19,12 @@ struct Device {
     bool present = true;
 };
 
-std::vector<Device> LookForDevices(const std::vector<MidiSystem> &systems) {
+using Lister = std::vector<std::string> (*)(MidiSystem);
+
+std::vector<Device> LookForDevices(const std::vector<MidiSystem> &systems, Lister list) {
     std::vector<Device> found;
     for (MidiSystem system : systems)
-        for (auto &name : ListOutputPorts(system))
+        for (auto &name : list(system))
             found.push_back({system, std::move(name)});
     return found;
 }
@@ -63,10 +67,49 @@ struct SystemMidiPlatform::DeviceList {
     mutable std::mutex mutex;
     std::vector<Device> devices;
     std::vector<std::function<void()>> waiting;
+
+    int Count() const {
+        std::lock_guard lock(mutex);
+        return static_cast<int>(devices.size());
+    }
+    std::string Name(int id) const {
+        std::lock_guard lock(mutex);
+        if (id < 0 || id >= static_cast<int>(devices.size()))
+            return {};
+        return devices[static_cast<std::size_t>(id)].name;
+    }
+    bool Present(int id) const {
+        std::lock_guard lock(mutex);
+        return id >= 0 && id < static_cast<int>(devices.size()) &&
+               devices[static_cast<std::size_t>(id)].present;
+    }
+    std::optional<Device> Find(int id) const {
+        std::lock_guard lock(mutex);
+        if (id < 0 || id >= static_cast<int>(devices.size()) ||
+            !devices[static_cast<std::size_t>(id)].present)
+            return std::nullopt;
+        return devices[static_cast<std::size_t>(id)];
+    }
+    // Looks on a thread of `work`, and tells every caller waiting meanwhile.
+    static void Scan(const std::shared_ptr<DeviceList> &list, BackgroundWork &work,
+                     const std::vector<MidiSystem> &systems, Lister lister,
+                     std::function<void()> done) {
+        if (list->Waiting(std::move(done)))
+            return;
+        // A stopped JACK server holds the scan up; nothing else waits for it.
+        work.Start(
+            [list, systems, lister] {
+                list->Take(LookForDevices(systems, lister));
+                for (auto &waiting : list->TakeWaiting())
+                    waiting();
+            },
+            [] {});
+    }
 };
 
 SystemMidiPlatform::SystemMidiPlatform(BackgroundWork &work, std::vector<MidiSystem> systems)
-    : work_(work), systems_(std::move(systems)), devices_(std::make_shared<DeviceList>()) {
+    : work_(work), systems_(std::move(systems)), devices_(std::make_shared<DeviceList>()),
+      inputs_(std::make_shared<DeviceList>()) {
     // Before any thread of the platform's can read the environment.
     KeepJackServerFromStarting();
 }
@@ -74,41 +117,51 @@ SystemMidiPlatform::SystemMidiPlatform(BackgroundWork &work, std::vector<MidiSys
 SystemMidiPlatform::~SystemMidiPlatform() {
     // A scan still running must not tell anyone who has gone.
     devices_->TakeWaiting();
+    inputs_->TakeWaiting();
 }
 
 int SystemMidiPlatform::DeviceCount() const {
-    std::lock_guard lock(devices_->mutex);
-    return static_cast<int>(devices_->devices.size());
+    return devices_->Count();
 }
 
 std::string SystemMidiPlatform::DeviceName(int id) const {
-    std::lock_guard lock(devices_->mutex);
-    if (id < 0 || id >= static_cast<int>(devices_->devices.size()))
-        return {};
-    return devices_->devices[static_cast<std::size_t>(id)].name;
+    return devices_->Name(id);
 }
 
 bool SystemMidiPlatform::DevicePresent(int id) const {
-    std::lock_guard lock(devices_->mutex);
-    return id >= 0 && id < static_cast<int>(devices_->devices.size()) &&
-           devices_->devices[static_cast<std::size_t>(id)].present;
+    return devices_->Present(id);
 }
 
 void SystemMidiPlatform::ScanNow() {
-    devices_->Take(LookForDevices(systems_));
+    devices_->Take(LookForDevices(systems_, ListOutputPorts));
 }
 
 void SystemMidiPlatform::ScanDevices(std::function<void()> done) {
-    if (devices_->Waiting(std::move(done)))
-        return;
-    // A stopped JACK server holds the scan up; nothing else waits for it.
-    work_.Start(
-        [devices = devices_, systems = systems_] {
-            devices->Take(LookForDevices(systems));
-            for (auto &waiting : devices->TakeWaiting())
-                waiting();
-        },
-        [] {});
+    DeviceList::Scan(devices_, work_, systems_, ListOutputPorts, std::move(done));
+}
+
+int SystemMidiPlatform::InputCount() const {
+    return inputs_->Count();
+}
+
+std::string SystemMidiPlatform::InputName(int id) const {
+    return inputs_->Name(id);
+}
+
+bool SystemMidiPlatform::InputPresent(int id) const {
+    return inputs_->Present(id);
+}
+
+void SystemMidiPlatform::ScanInputs(std::function<void()> done) {
+    DeviceList::Scan(inputs_, work_, systems_, ListInputPorts, std::move(done));
+}
+
+std::unique_ptr<MidiInput> SystemMidiPlatform::OpenInput(
+    int id, std::function<void(std::uint32_t)> receive) {
+    const std::optional<Device> input = inputs_->Find(id);
+    if (!input)
+        return nullptr;
+    return OpenMidiInput(work_, input->system, input->name, std::move(receive));
 }
 
 std::unique_ptr<MidiPort> SystemMidiPlatform::Open(int id) {
@@ -117,16 +170,12 @@ std::unique_ptr<MidiPort> SystemMidiPlatform::Open(int id) {
         timing.reopen = std::chrono::milliseconds::zero(); // it recovers; its sounds stay loaded
         return std::make_unique<BackgroundPort>(work_, SynthOpener(), timing);
     }
-    if (!DevicePresent(id))
+    const std::optional<Device> found = devices_->Find(id);
+    if (!found)
         return nullptr;
-    Device device;
-    {
-        std::lock_guard lock(devices_->mutex);
-        device = devices_->devices[static_cast<std::size_t>(id)];
-    }
     return std::make_unique<BackgroundPort>(
         work_,
-        [device](const std::atomic<bool> &, PortProblem &) { return OpenListed(device); },
+        [device = *found](const std::atomic<bool> &, PortProblem &) { return OpenListed(device); },
         timing_);
 }
 

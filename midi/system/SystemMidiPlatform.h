@@ -1,6 +1,7 @@
 #pragma once
 // The MIDI outputs of this machine: the output ports of ALSA and then of
-// JACK, and the built-in synthesizer as the default device. Every port lives
+// JACK, and the built-in synthesizer as the default device; and the inputs
+// a controller keyboard plays into. Every port lives
 // on a thread of its own (BackgroundPort), so that neither opening, sending
 // nor closing waits on a server; the lists of ports are looked up on such a
 // thread too.
@@ -37,6 +38,15 @@ class SystemMidiPlatform final : public MidiPlatform {
     // background; a device that is not there fails at once.
     std::unique_ptr<MidiPort> Open(int id) override;
 
+    // The ALSA inputs and the MIDI outputs of other JACK clients, looked
+    // for and opened in the background as the outputs are.
+    int InputCount() const override;
+    std::string InputName(int id) const override;
+    bool InputPresent(int id) const override;
+    void ScanInputs(std::function<void()> done) override;
+    std::unique_ptr<MidiInput> OpenInput(int id,
+                                         std::function<void(std::uint32_t)> receive) override;
+
     // The built-in synthesizer plays this SF2 or SF3 file instead of the
     // default soundfont; an empty path means the default.
     void UseSoundFont(std::string path) { soundFont_ = std::move(path); }
@@ -53,6 +63,7 @@ class SystemMidiPlatform final : public MidiPlatform {
     BackgroundWork &work_;
     const std::vector<MidiSystem> systems_;
     std::shared_ptr<DeviceList> devices_;
+    std::shared_ptr<DeviceList> inputs_;
     std::string soundFont_;
     std::vector<std::string> audioDrivers_;
     BackgroundPort::Timing timing_ = BackgroundPort::DefaultTiming();

@@ -188,17 +188,18 @@ void StartupTest::deviceMenuListsThePortsAndMarksTheMapper() {
     harness.CopyShippedData();
     TForm1 &form = harness.Start();
     const QList<QAction *> items = form.KMIDI1->actions();
-    QCOMPARE(items.size(), 5);
+    QCOMPARE(items.size(), 6);
     QCOMPARE(items[0], form.K1);
     QCOMPARE(items[1], form.MIDI1);
-    QVERIFY(items[2]->isSeparator());
-    QCOMPARE(items[3]->text(), QStringLiteral("Port A"));
+    QCOMPARE(items[2], form.MIDIIn1->menuAction());
+    QVERIFY(items[3]->isSeparator());
+    QCOMPARE(items[4]->text(), QStringLiteral("Port A"));
     QVERIFY(form.MIDI1->isChecked());
     QVERIFY(form.MidiOut->IsOpen());
     QCOMPARE(harness.platform.Events().front().kind, RecordedEvent::Kind::Open);
     QCOMPARE(harness.platform.Events().front().device, -1);
     harness.ClearTraffic();
-    items[4]->trigger();
+    items[5]->trigger();
     QCOMPARE(harness.platform.Events().at(2).kind, RecordedEvent::Kind::Open);
     QCOMPARE(harness.platform.Events().at(2).device, 1);
 }
@@ -234,7 +235,7 @@ void StartupTest::noMidiSystemLeavesOnlyTheFixedItems() {
     harness.CopyShippedData();
     harness.platform.FailOpen(kDefaultDevice);
     TForm1 &form = harness.Start();
-    QCOMPARE(form.KMIDI1->actions().size(), 3);
+    QCOMPARE(form.KMIDI1->actions().size(), 4);
     QVERIFY(form.K1->isChecked());
     // Every send goes nowhere without an error.
     harness.Type(harness.Edit(1), QStringLiteral("5"));
@@ -254,7 +255,7 @@ void StartupTest::missingProgramListStopsStartupAfterOneError() {
     QVERIFY(!form.ProgramReady);
     QVERIFY(!form.MidiOut->IsOpen());
     QVERIFY(harness.platform.Events().empty());
-    QCOMPARE(form.KMIDI1->actions().size(), 3);
+    QCOMPARE(form.KMIDI1->actions().size(), 4);
     QCOMPARE(form.T1->actions().size(), 2);
     QCOMPARE(harness.Edit(14)->text(), QStringLiteral("100"));
     QCOMPARE(form.Edit18->text(), QString());

@@ -1,6 +1,7 @@
 #include "tests/support/RecordingMidiPlatform.h"
 
 #include <cstdio>
+#include <thread>
 
 class RecordingPort : public MidiPort {
   public:
@@ -89,4 +90,48 @@ std::string HexText(const std::vector<std::uint8_t> &bytes) {
         text += buffer;
     }
     return text;
+}
+
+namespace {
+class FakeInputPort : public MidiInput {
+  public:
+    explicit FakeInputPort(std::shared_ptr<std::function<void(std::uint32_t)>> receive)
+        : receive_(std::move(receive)) {}
+    ~FakeInputPort() override { *receive_ = nullptr; }
+
+  private:
+    std::shared_ptr<std::function<void(std::uint32_t)>> receive_;
+};
+} // namespace
+
+std::string RecordingMidiPlatform::InputName(int id) const {
+    return id >= 0 && id < InputCount() ? inputs_[static_cast<std::size_t>(id)].name : std::string();
+}
+
+bool RecordingMidiPlatform::InputPresent(int id) const {
+    return id >= 0 && id < InputCount() && inputs_[static_cast<std::size_t>(id)].present;
+}
+
+std::unique_ptr<MidiInput> RecordingMidiPlatform::OpenInput(
+    int id, std::function<void(std::uint32_t)> receive) {
+    if (!InputPresent(id))
+        return nullptr;
+    auto &input = inputs_[static_cast<std::size_t>(id)];
+    input.receive = std::make_shared<std::function<void(std::uint32_t)>>(std::move(receive));
+    return std::make_unique<FakeInputPort>(input.receive);
+}
+
+void RecordingMidiPlatform::PlayInput(int id, std::uint32_t message) {
+    const auto &receive = inputs_.at(static_cast<std::size_t>(id)).receive;
+    if (receive && *receive) {
+        // From a thread of its own, as a real input's reader hands it on.
+        std::thread([&receive, message] { (*receive)(message); }).join();
+    }
+}
+
+int RecordingMidiPlatform::OpenInputs() const {
+    int open = 0;
+    for (const FakeInput &input : inputs_)
+        open += input.receive && *input.receive ? 1 : 0;
+    return open;
 }

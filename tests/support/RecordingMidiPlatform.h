@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,6 +41,20 @@ class RecordingMidiPlatform : public MidiPlatform {
     // or found it again (true), as a port does whose server died or returned.
     void TellConnection(bool connected);
 
+    // Controller keyboards: inputs the window can choose, which play what
+    // the test makes them play. An input taken away is absent from the next
+    // scan on, and its keyboard falls silent.
+    void AddInput(std::string name) { inputs_.push_back({std::move(name), true, nullptr}); }
+    void RemoveInput(int id) { inputs_.at(static_cast<std::size_t>(id)) = {inputs_[id].name, false, nullptr}; }
+    // The keyboard on input `id` sends one message, as its own thread would.
+    void PlayInput(int id, std::uint32_t message);
+    int OpenInputs() const;
+    int InputCount() const override { return static_cast<int>(inputs_.size()); }
+    std::string InputName(int id) const override;
+    bool InputPresent(int id) const override;
+    std::unique_ptr<MidiInput> OpenInput(int id,
+                                         std::function<void(std::uint32_t)> receive) override;
+
     const std::vector<RecordedEvent> &Events() const { return events_; }
     void Clear() { events_.clear(); }
     // Only the wire bytes of short and long messages, one entry per message.
@@ -60,6 +75,13 @@ class RecordingMidiPlatform : public MidiPlatform {
     std::function<void(bool)> connectionHandler_;
     std::vector<RecordedEvent> events_;
     int openPorts_ = 0;
+    struct FakeInput {
+        std::string name;
+        bool present;
+        // Set while the window holds the input open.
+        std::shared_ptr<std::function<void(std::uint32_t)>> receive;
+    };
+    std::vector<FakeInput> inputs_;
 };
 
 std::string HexText(const std::vector<std::uint8_t> &bytes);

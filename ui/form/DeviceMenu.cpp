@@ -8,8 +8,6 @@
 #include <QActionGroup>
 #include <QMenu>
 
-#include <mutex>
-
 namespace {
 const QString kCannotOpen = QStringLiteral("オープンできません");
 const QString kConnectionLost =
@@ -29,41 +27,20 @@ QString CauseOf(PortProblem problem) {
 
 } // namespace
 
-struct DeviceMenu::Relay {
-    std::mutex mutex;
-    DeviceMenu *menu; // null once the menu is gone
-    QObject *window;
-};
-
 DeviceMenu::DeviceMenu(DeviceMenuWidgets widgets, CMidiOutDevice &device, HandlerRunner &handlers,
                        QObject *window, DeviceMenuServices services)
     : w_(widgets), device_(device), handlers_(handlers), window_(window),
-      services_(std::move(services)), relay_(std::make_shared<Relay>()) {
-    relay_->menu = this;
-    relay_->window = window;
+      services_(std::move(services)), relay_(std::make_shared<Relay>(this, window)) {
     QObject::connect(w_.menu, &QMenu::aboutToShow, window_, [this] { ScanForPorts(); });
 }
 
 DeviceMenu::~DeviceMenu() {
-    std::lock_guard lock(relay_->mutex);
-    relay_->menu = nullptr;
+    relay_->Leave();
 }
 
-// Called on the thread that learnt something. The window is asked to run the
-// work in its turn while the menu is known to be there (the menu goes before
-// the window does), and the work checks again when its turn comes.
 std::function<void(std::function<void(DeviceMenu &)>)> DeviceMenu::InWindowTurn() const {
     return [relay = relay_](std::function<void(DeviceMenu &)> work) {
-        std::lock_guard lock(relay->mutex);
-        if (!relay->menu)
-            return;
-        QMetaObject::invokeMethod(
-            relay->window,
-            [relay, work = std::move(work)] {
-                if (relay->menu)
-                    work(*relay->menu);
-            },
-            Qt::QueuedConnection);
+        Relay::Post(relay, std::move(work));
     };
 }
 

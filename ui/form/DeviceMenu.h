@@ -7,6 +7,8 @@
 // start and each time the menu opens, so that ports that appear later are
 // offered too.
 
+#include "ui/form/WindowTurn.h"
+
 #include <QString>
 
 #include <functional>
@@ -57,9 +59,8 @@ class DeviceMenu {
     void K1Click();
 
   private:
-    // What the threads of ports and scans report through: it outlives the
-    // menu, and the menu leaves it before it goes.
-    struct Relay;
+    // What the threads of ports and scans report through.
+    using Relay = WindowTurn<DeviceMenu>;
     // Runs `work` on the menu in the window's turn, if the menu is still there.
     std::function<void(std::function<void(DeviceMenu &)>)> InWindowTurn() const;
 

@@ -27,6 +27,7 @@ void TForm1::ConnectHandlers() {
     OnTriggered(items_.SaveAs1, &TForm1::SaveAs1Click);
     OnTriggered(items_.Exit1, &TForm1::Exit1Click);
     OnTriggered(K1, &TForm1::K1Click);
+    OnTriggered(KI1, &TForm1::KI1Click);
     OnTriggered(items_.GMSYstemM1, &TForm1::GMSYstemM1Click);
     OnTriggered(items_.GSResetS1, &TForm1::GSResetS1Click);
     OnTriggered(items_.K2, &TForm1::K2Click);

@@ -10,6 +10,7 @@
 #include "ui/form/FileCommands.h"
 #include "ui/form/FileNames.h"
 #include "ui/form/HandlerRunner.h"
+#include "ui/form/KeyboardInputMenu.h"
 #include "ui/form/PartControls.h"
 #include "ui/form/PreviewKeyboard.h"
 #include "ui/form/ProgramGroup.h"
@@ -42,7 +43,7 @@ TForm1::TForm1(MidiPlatform &platform, const ProgramFolders &folders, FormServic
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       MidiOut(std::make_unique<CMidiOutDevice>(platform)), Folders(folders),
-      services_(std::move(services)) {
+      services_(std::move(services)), platform_(platform) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(kProgramTitle));
     windowServices_ = {[this](const QString &text) { services_.showMessage(this, text); },
@@ -89,6 +90,9 @@ void TForm1::CreateParts() {
         DeviceMenuServices{windowServices_.showMessage,
                            [this](const QString &text) { services_.showError(this, text); },
                            [this] { SendSetUp(); }});
+    keyboardInput_ = std::make_unique<KeyboardInputMenu>(
+        KeyboardInputWidgets{MIDIIn1, KI1, InputGroup}, platform_, *MidiOut, CurrentChannel,
+        *handlers_, this);
     fileCommands_ = std::make_unique<FileCommands>(*editor_, *program_, *sysex_, SaveDialog1,
                                                    OpenDialog1, windowServices_);
     templates_ = std::make_unique<TemplateMenu>(
@@ -166,7 +170,8 @@ void TForm1::closeEvent(QCloseEvent *event) {
         event->ignore();
         return;
     }
-    // The port is reset so held notes end.
+    // The keyboard's notes end before the port is reset, which ends the rest.
+    keyboardInput_->KI1Click();
     MidiOut->Close();
     event->accept();
 }
@@ -203,6 +208,7 @@ void TForm1::AfterUserAction() {
     if (!editor_)
         return; // the constructor is still building the window
     editCommands_->AfterUserAction();
+    keyboardInput_->FollowChannel();
     ShowFileInTitle();
 }
 void TForm1::ShowFileInTitle() {
@@ -266,6 +272,12 @@ void TForm1::ChangeDeveice(QAction *item, int deviceId) {
 }
 void TForm1::K1Click() {
     deviceMenu_->K1Click();
+}
+void TForm1::ChangeInput(QAction *item, int inputId) {
+    keyboardInput_->ChangeInput(item, inputId);
+}
+void TForm1::KI1Click() {
+    keyboardInput_->KI1Click();
 }
 void TForm1::GMSYstemM1Click() {
     sysex_->Send(sysex::kGmSystemOn);

@@ -31,6 +31,7 @@ class EditCommands;
 class FileCommands;
 class HandlerRunner;
 class KeyPanel;
+class KeyboardInputMenu;
 class PartControls;
 class PreviewKeyboard;
 class ProgramGroup;
@@ -113,6 +114,9 @@ class TForm1 : public QMainWindow {
     // Device and reset menus.
     void ChangeDeveice(QAction *item, int deviceId);
     void K1Click();
+    // The controller keyboard's input, in the device menu's submenu.
+    void ChangeInput(QAction *item, int inputId);
+    void KI1Click();
     void GMSYstemM1Click();
     void GSResetS1Click();
     void SC88Mode111Click(int mode);
@@ -181,6 +185,8 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<SystemExclusiveSender> sysex_;
     std::unique_ptr<ChannelCommands> channelCommands_;
     std::unique_ptr<DeviceMenu> deviceMenu_;
+    MidiPlatform &platform_;
+    std::unique_ptr<KeyboardInputMenu> keyboardInput_;
     std::unique_ptr<PreviewKeyboard> keyboard_;
     std::unique_ptr<TemplateMenu> templates_;
     std::unique_ptr<FileCommands> fileCommands_;
@@ -211,4 +217,7 @@ class TForm1 : public QMainWindow {
     QAction *MIDI1 = nullptr;
     QAction *KA2 = nullptr;
     QActionGroup *DeviceGroup = nullptr;
+    QMenu *MIDIIn1 = nullptr;
+    QAction *KI1 = nullptr;
+    QActionGroup *InputGroup = nullptr;
 };

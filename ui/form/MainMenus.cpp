@@ -26,6 +26,9 @@ void AddSeparator(QMenu *menu, const char *name) {
     menu->addSeparator()->setObjectName(QString::fromLatin1(name));
 }
 
+// The caption of both the output's and the keyboard input's "none".
+const QString kDoNotUse = QStringLiteral("使用しない");
+
 } // namespace
 
 void TForm1::BuildMenus() {
@@ -54,13 +57,26 @@ void TForm1::BuildMenus() {
     KMIDI1->setSeparatorsCollapsible(false); // the separator stays even with no ports below it
     DeviceGroup = new QActionGroup(this);
     DeviceGroup->setExclusive(true);
-    K1 = AddItem(KMIDI1, "K1", QStringLiteral("使用しない"));
+    K1 = AddItem(KMIDI1, "K1", kDoNotUse);
     MIDI1 = AddItem(KMIDI1, "MIDI1", QStringLiteral("MIDIﾏｯﾊﾟｰ"));
     for (QAction *item : {K1, MIDI1}) {
         item->setCheckable(true);
         DeviceGroup->addAction(item);
     }
     MIDI1->setChecked(true);
+    // Here, with the fixed items: the ports below the separator are added as
+    // they are found. The bar has no room for a menu of its own.
+    MIDIIn1 = KMIDI1->addMenu(QStringLiteral("MIDI入力"));
+    MIDIIn1->setObjectName(QStringLiteral("MIDIIn1"));
+    MIDIIn1->menuAction()->setObjectName(QStringLiteral("MIDIIn1"));
+    MIDIIn1->setSeparatorsCollapsible(false);
+    InputGroup = new QActionGroup(this);
+    InputGroup->setExclusive(true);
+    KI1 = AddItem(MIDIIn1, "KI1", kDoNotUse);
+    KI1->setCheckable(true);
+    KI1->setChecked(true);
+    InputGroup->addAction(KI1);
+    AddSeparator(MIDIIn1, "N6");
     AddSeparator(KMIDI1, "N1");
 
     QMenu *reset = AddMenu(bar, "KR1", QStringLiteral("ﾘｾｯﾄ(&R)"));
