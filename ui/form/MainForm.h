@@ -32,6 +32,8 @@ class FileCommands;
 class HandlerRunner;
 class KeyPanel;
 class PartControls;
+class PartMutes;
+class PartOverview;
 class PreviewKeyboard;
 class ProgramGroup;
 class QAction;
@@ -134,6 +136,9 @@ class TForm1 : public QMainWindow {
     void Help2Click();
     void About1Click();
 
+    // The "ﾊﾟｰﾄ一覧" window, created with the window and shown from the Edit menu.
+    PartOverview *Overview() const { return overview_; }
+
     // Runs a handler as a user action does; see HandlerRunner.
     void RunHandler(const std::function<void()> &handler);
 
@@ -186,6 +191,8 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<FileCommands> fileCommands_;
     QMenu *editMenu_ = nullptr;
     std::unique_ptr<EditCommands> editCommands_;
+    std::unique_ptr<PartMutes> mutes_;
+    PartOverview *overview_ = nullptr; // a child window, which Qt deletes
 
     // The menu items whose handlers the constructor connects.
     struct MenuItems {
