@@ -106,6 +106,7 @@ PartTable::PartTable(QWidget *parent) : QTableWidget(kChannelCount, kOverviewCol
                     QAbstractItemView::SelectedClicked);
     setDragEnabled(true);
     setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDropIndicatorShown(true);
 }
