@@ -62,6 +62,7 @@ class PartOverviewTest : public QObject {
     void cleanup();
     void aLevelCellIsSentStoredAndOneUndoableStep_data();
     void aLevelCellIsSentStoredAndOneUndoableStep();
+    void ctrlZInTheOverviewUndoesItsEdit();
     void aProgramCellSelectsThatProgram_data();
     void aProgramCellSelectsThatProgram();
     void aNameCellRenamesTheChannelAndTheSelectorFollows();
@@ -150,6 +151,17 @@ void PartOverviewTest::aLevelCellIsSentStoredAndOneUndoableStep() {
     QCOMPARE(Cell(*form, channel, field)->text(), QString::number(before));
     QVERIFY(!Item("Undo1")->isEnabled()); // it was one step
     VerifyModuleFollows();
+}
+
+void PartOverviewTest::ctrlZInTheOverviewUndoesItsEdit() {
+    const int before = form->ShownSetUp()[4].Reverb;
+    EnterNumber(Cell(*form, 4, &TChannelData::Reverb), 1);
+    form->Overview()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form->Overview()));
+    QTest::keyClick(form->Overview()->Table(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(form->ShownSetUp()[4].Reverb, before);
+    QTest::keyClick(form->Overview()->Table(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(form->ShownSetUp()[4].Reverb, 1);
 }
 
 void PartOverviewTest::aProgramCellSelectsThatProgram_data() {

@@ -61,7 +61,8 @@ class ChannelEditor {
     void Rename(int index, const QString &name);
     // Each channel's track name beside its number in the selector, from the
     // channels as shown. The index keeps its meaning; the popup widens to
-    // the longest entry, while the closed box keeps the window's width.
+    // the longest entry, while the closed box keeps the window's width and
+    // elides what does not fit.
     void ShowNamesInSelector();
 
     // The bytes Show put into the track name, for the validator.

@@ -44,6 +44,15 @@ QStringList ChangedSoundParameters(const TChannelData &record) {
     return changed;
 }
 
+// The groups whose parameters the mark looks at, as the INI files name them.
+QString SoundGroups() {
+    QStringList groups;
+    for (const PartParameter *row : ParametersCarriedBy(Carrier::Nrpn))
+        if (const QString name = QString::fromUtf8(IniSection(row->group)); !groups.contains(name))
+            groups.append(name);
+    return groups.join(QStringLiteral(", "));
+}
+
 // Number cells are edited in a spin box held to the column's range.
 class ValueDelegate : public QStyledItemDelegate {
   public:
@@ -159,7 +168,7 @@ PartOverview::PartOverview(PartOverviewParts parts, QMenu *editMenu, QWidget *wi
     table_->setHorizontalHeaderLabels(captions);
     table_->verticalHeader()->hide();
     table_->horizontalHeaderItem(OverviewColumnOf(OverviewColumnKind::Changed))
-        ->setToolTip(QStringLiteral("Vibrato, Filter, Envelope"));
+        ->setToolTip(SoundGroups());
     for (int row = 0; row < kChannelCount; ++row)
         for (int column = 0; column < table_->columnCount(); ++column)
             table_->setItem(row, column, new QTableWidgetItem);
@@ -264,6 +273,8 @@ void PartOverview::Fill() {
             item->setFlags(flags);
         }
     }
+    // The row of the channel the main window edits stands out.
+    table_->selectRow(p_.editor.Current());
     filling_ = false;
 }
 
