@@ -101,6 +101,8 @@ int CMidiOutDevice::ProgramChange(int channel, int program) {
 }
 
 int CMidiOutDevice::ControlChange(int channel, int controller, int value) {
+    if (controller == midi::kCcVolume && VolumeSilenced(channel))
+        value = 0;
     return ShortMsg(midi::kControlChange, channel, midi::DataByte(controller),
                     midi::DataByte(value));
 }
@@ -127,4 +129,14 @@ int CMidiOutDevice::SetReverb(int channel, int value) {
 }
 int CMidiOutDevice::SetChorus(int channel, int value) {
     return ControlChange(channel, midi::kCcChorus, value);
+}
+
+void CMidiOutDevice::SilenceVolume(int channel, bool silenced) {
+    if (channel >= 0 && channel < midi::kChannels)
+        silenced_[static_cast<std::size_t>(channel)] = silenced;
+}
+
+bool CMidiOutDevice::VolumeSilenced(int channel) const {
+    return channel >= 0 && channel < midi::kChannels &&
+           silenced_[static_cast<std::size_t>(channel)];
 }

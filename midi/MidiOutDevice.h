@@ -5,6 +5,7 @@
 #include "midi/MidiConstants.h"
 #include "midi/MidiPlatform.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -63,10 +64,17 @@ class CMidiOutDevice {
     int SetReverb(int channel, int value);
     int SetChorus(int channel, int value);
 
+    // A silenced channel's volume goes out as 0, whatever sends it (an edit,
+    // a whole record, the set-up after a reset), so that a muted part stays
+    // quiet until it is let go; the caller then sends the volume it holds.
+    void SilenceVolume(int channel, bool silenced);
+    bool VolumeSilenced(int channel) const;
+
     int NumDevs = 0;
 
   private:
     MidiPlatform &platform_;
     std::unique_ptr<MidiPort> hMidiOut;
     int portNumber_ = 0;
+    std::array<bool, midi::kChannels> silenced_{};
 };

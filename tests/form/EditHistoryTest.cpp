@@ -40,15 +40,6 @@ void Drag(QSlider *bar, std::initializer_list<int> positions) {
     bar->setSliderDown(false);
 }
 
-// The names and numbers agree, channel by channel.
-QString Differences(const ChannelBank &actual, const ChannelBank &expected) {
-    QString text;
-    for (int channel = 0; channel < kChannelCount; ++channel)
-        if (!SameSettings(actual[channel], expected[channel]))
-            text += QStringLiteral("channel %1 differs; ").arg(channel + 1);
-    return text;
-}
-
 } // namespace
 
 class EditHistoryTest : public QObject {
@@ -75,14 +66,10 @@ class EditHistoryTest : public QObject {
     }
     // Undoes until nothing is left; how many steps that took.
     int UndoAll();
-    ModuleModel Module() const {
-        ModuleModel module;
-        module.Play(harness->platform.Events());
-        return module;
-    }
+    ModuleModel Module() const { return harness->PlayedModule(); }
     void VerifyModuleFollows() const {
-        const ModuleModel expected = ModuleAfterSetUp(form->ShownSetUp());
-        QVERIFY2(Module() == expected, Module().Difference(expected).c_str());
+        const std::string lag = harness->ModuleLag();
+        QVERIFY2(lag.empty(), lag.c_str());
     }
     QString WriteSong() const;
 
@@ -241,16 +228,16 @@ void EditHistoryTest::eachCommandIsOneStep() {
     QVERIFY(harness->errors.isEmpty());
     QVERIFY(harness->messages.isEmpty());
     const ChannelBank after = form->ShownSetUp();
-    QVERIFY(!Differences(after, before).isEmpty());
+    QVERIFY(!ChannelDifferences(after, before).isEmpty());
     const ModuleModel moduleAfter = Module();
 
     Item("Undo1")->trigger();
-    QVERIFY2(Differences(form->ShownSetUp(), before).isEmpty(),
-             qPrintable(Differences(form->ShownSetUp(), before)));
+    QVERIFY2(ChannelDifferences(form->ShownSetUp(), before).isEmpty(),
+             qPrintable(ChannelDifferences(form->ShownSetUp(), before)));
     QVERIFY2(Module() == moduleBefore, Module().Difference(moduleBefore).c_str());
     Item("Redo1")->trigger();
-    QVERIFY2(Differences(form->ShownSetUp(), after).isEmpty(),
-             qPrintable(Differences(form->ShownSetUp(), after)));
+    QVERIFY2(ChannelDifferences(form->ShownSetUp(), after).isEmpty(),
+             qPrintable(ChannelDifferences(form->ShownSetUp(), after)));
     QVERIFY2(Module() == moduleAfter, Module().Difference(moduleAfter).c_str());
     // The command and the three edits before it, each a step of its own.
     QCOMPARE(UndoAll(), 4);
@@ -404,14 +391,14 @@ void EditHistoryTest::randomEditsUndoToTheStartAndRedoToTheEnd() {
 
     for (int undo = 0; undo < kEdits; ++undo)
         Item("Undo1")->trigger();
-    QVERIFY2(Differences(form->ShownSetUp(), start).isEmpty(),
-             qPrintable(Differences(form->ShownSetUp(), start)));
+    QVERIFY2(ChannelDifferences(form->ShownSetUp(), start).isEmpty(),
+             qPrintable(ChannelDifferences(form->ShownSetUp(), start)));
     QVERIFY2(Module() == moduleAtStart, Module().Difference(moduleAtStart).c_str());
 
     for (int redo = 0; redo < kEdits; ++redo)
         Item("Redo1")->trigger();
-    QVERIFY2(Differences(form->ShownSetUp(), end).isEmpty(),
-             qPrintable(Differences(form->ShownSetUp(), end)));
+    QVERIFY2(ChannelDifferences(form->ShownSetUp(), end).isEmpty(),
+             qPrintable(ChannelDifferences(form->ShownSetUp(), end)));
     QVERIFY2(Module() == moduleAtEnd, Module().Difference(moduleAtEnd).c_str());
 }
 

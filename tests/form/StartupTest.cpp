@@ -39,7 +39,8 @@ void StartupTest::startupResetsThenSendsEveryChannelAndFillsTheBank() {
     QCOMPARE(sent.size(), 1 + 496);
     QCOMPARE(sent.last(), QStringLiteral("CF 00"));
 
-    QCOMPARE(form.ComboBox1->currentText(), QStringLiteral("1"));
+    QCOMPARE(form.ComboBox1->currentIndex(), 0);
+    QCOMPARE(form.ComboBox1->currentText(), QStringLiteral("1 0A")); // the number, then the name
     QCOMPARE(form.Edit18->text(), QStringLiteral("0A"));
     QCOMPARE(TrackNameOf(form.Channels[0]), std::string("0A"));
     const TChannelData defaults = DefaultChannelValues();

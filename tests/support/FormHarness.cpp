@@ -1,5 +1,7 @@
 #include "tests/support/FormHarness.h"
 
+#include "gs/SetUpHistory.h"
+
 #include <QAction>
 #include <QDir>
 #include <QDirIterator>
@@ -117,6 +119,26 @@ void FormHarness::Trigger(const char *actionName) {
 }
 
 void FormHarness::AnswerDialog(const QString &path, int filterIndex) { dialogAnswers.emplace_back(path, filterIndex); }
+
+ModuleModel FormHarness::PlayedModule() const {
+    ModuleModel module;
+    module.Play(platform.Events());
+    return module;
+}
+
+std::string FormHarness::ModuleLag() const {
+    const ModuleModel expected = ModuleAfterSetUp(form->ShownSetUp());
+    const ModuleModel played = PlayedModule();
+    return played == expected ? std::string() : played.Difference(expected);
+}
+
+QString ChannelDifferences(const ChannelBank &actual, const ChannelBank &expected) {
+    QString text;
+    for (int channel = 0; channel < kChannelCount; ++channel)
+        if (!SameSettings(actual[channel], expected[channel]))
+            text += QStringLiteral("channel %1 differs; ").arg(channel + 1);
+    return text;
+}
 
 QStringList Captions(const QMenu *menu) {
     QStringList captions;

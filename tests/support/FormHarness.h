@@ -5,6 +5,7 @@
 #include "gs/PartParameters.h"
 #include "ui/form/MainForm.h"
 #include "ui/form/PartControls.h"
+#include "tests/support/ModuleModel.h"
 #include "tests/support/RecordingMidiPlatform.h"
 
 #include <QStringList>
@@ -39,6 +40,11 @@ struct FormHarness {
     QString AppDir() const { return folder.path() + QLatin1Char('/'); }
     QStringList Sent() const;
     void ClearTraffic() { platform.Clear(); }
+    // The module after playing all the recorded traffic.
+    ModuleModel PlayedModule() const;
+    // Where that module differs from the window's channels sent whole; empty
+    // when it plays what the window shows.
+    std::string ModuleLag() const;
 
     // Types as the user does: the edit's text is selected, then replaced key by key.
     void Type(QLineEdit *edit, const QString &text);
@@ -74,6 +80,9 @@ struct FormHarness {
     bool documentViewer = true;
     std::vector<FileDialogState> dialogsShown;
 };
+
+// The channels whose names or numbers differ, as "channel N differs; " each.
+QString ChannelDifferences(const ChannelBank &actual, const ChannelBank &expected);
 
 // A menu's items as captions, a separator as "-".
 QStringList Captions(const QMenu *menu);

@@ -6,6 +6,7 @@
 #include "ui/form/ProgramGroup.h"
 
 #include <QComboBox>
+#include <QAbstractItemView>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -80,4 +81,32 @@ void ChannelEditor::SelectorChanged() {
     }
     current_ = picked;
     Show(picked);
+}
+
+void ChannelEditor::Pick(int index) {
+    selector_->setCurrentIndex(index);
+    SelectorChanged();
+}
+
+void ChannelEditor::Rename(int index, const QString &name) {
+    TChannelData cut{};
+    SetTrackName(cut, ToShiftJis(HeldInShiftJis(name)));
+    if (index == current_)
+        trackName_->setText(FromShiftJis(TrackNameOf(cut)));
+    else
+        SetTrackName(channels_[index], TrackNameOf(cut));
+}
+
+void ChannelEditor::ShowNamesInSelector() {
+    const ChannelBank shown = ShownSetUp();
+    for (int index = 0; index < kChannelCount; ++index) {
+        const QString name = FromShiftJis(TrackNameOf(shown[index]));
+        const QString number = QString::number(index + 1);
+        const QString text = name.isEmpty() ? number : number + QLatin1Char(' ') + name;
+        if (selector_->itemText(index) != text)
+            selector_->setItemText(index, text);
+    }
+    QAbstractItemView *list = selector_->view();
+    list->setTextElideMode(Qt::ElideRight);
+    list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth());
 }

@@ -6,6 +6,8 @@
 #include "gs/ChannelData.h"
 #include "ui/form/EditValue.h"
 
+#include <QString>
+
 #include <array>
 #include <string>
 
@@ -50,6 +52,18 @@ class ChannelEditor {
     // The selector picked another channel: the one being left is stored
     // first, and stays current if that fails.
     void SelectorChanged();
+
+    // The user picked a channel elsewhere than in the selector (the part
+    // overview): as if picked there.
+    void Pick(int index);
+    // A channel's track name, cut as the record keeps it: into the name
+    // field if the channel is shown, else into its record.
+    void Rename(int index, const QString &name);
+    // Each channel's track name beside its number in the selector, from the
+    // channels as shown. The index keeps its meaning; the popup widens to
+    // the longest entry, while the closed box keeps the window's width and
+    // elides what does not fit.
+    void ShowNamesInSelector();
 
     // The bytes Show put into the track name, for the validator.
     const std::string &ShownTrackName() const { return shownTrackName_; }

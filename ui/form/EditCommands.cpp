@@ -150,23 +150,36 @@ void EditCommands::CopyChannel() {
 }
 
 void EditCommands::PasteChannel() {
-    if (!copied_)
-        return;
-    const int current = editor_.Current();
-    CopyValues(*copied_, TakeShown()[current]);
-    editor_.Show(current);
-    editor_.Send(current);
+    if (copied_)
+        PutValues(*copied_, editor_.Current());
+}
+
+void EditCommands::CopyOnto(int from, int to) {
+    if (from != to)
+        PutValues(editor_.ShownSetUp()[from], to);
+}
+
+void EditCommands::PutValues(TChannelData from, int to) {
+    CopyValues(from, TakeShown()[to]);
+    if (to == editor_.Current())
+        editor_.Show(to);
+    editor_.Send(to);
 }
 
 void EditCommands::SwapWith(int other) {
-    const int current = editor_.Current();
-    if (other == current)
+    Swap(editor_.Current(), other);
+}
+
+void EditCommands::Swap(int first, int second) {
+    if (first == second)
         return;
     ChannelBank &channels = TakeShown();
-    std::swap(channels[current], channels[other]);
-    editor_.Show(current);
-    editor_.Send(current);
-    editor_.Send(other);
+    std::swap(channels[first], channels[second]);
+    const int current = editor_.Current();
+    if (first == current || second == current)
+        editor_.Show(current);
+    editor_.Send(first);
+    editor_.Send(second);
 }
 
 void EditCommands::UpdateItems() {

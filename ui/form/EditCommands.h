@@ -50,6 +50,10 @@ class EditCommands : public QObject {
     void PasteChannel();
     // The current channel and `other` trade their whole set-ups, names included.
     void SwapWith(int other);
+    // The same two commands between any two channels, as the part overview's
+    // drag gives them: `from`'s values onto `to`, whose name stays; and a swap.
+    void CopyOnto(int from, int to);
+    void Swap(int first, int second);
 
     const SetUpHistory &History() const { return history_; }
 
@@ -58,6 +62,8 @@ class EditCommands : public QObject {
 
   private:
     QAction *AddItem(const char *name, const QString &caption, void (EditCommands::*command)());
+    // The values into a channel, which is shown if current and sent whole.
+    void PutValues(TChannelData from, int to);
     // Shows and sends what a step of the history put back.
     void Follow(const HistoryStep &step);
     // The channels as shown become the records, so that a command can work

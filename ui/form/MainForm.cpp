@@ -12,6 +12,8 @@
 #include "ui/form/HandlerRunner.h"
 #include "ui/form/KeyboardInputMenu.h"
 #include "ui/form/PartControls.h"
+#include "ui/form/PartMutes.h"
+#include "ui/form/PartOverview.h"
 #include "ui/form/PreviewKeyboard.h"
 #include "ui/form/ProgramGroup.h"
 #include "ui/form/SystemExclusiveSender.h"
@@ -82,6 +84,10 @@ void TForm1::CreateParts() {
     // bar ahead of the handler that follows.
     editCommands_ = std::make_unique<EditCommands>(
         EditCommandWidgets{editMenu_, {Edit11, Edit12}, Edit18}, *editor_, *parts_, *handlers_, this);
+    mutes_ = std::make_unique<PartMutes>(*MidiOut, [this] { return editor_->ShownSetUp(); });
+    overview_ = new PartOverview(
+        {*editor_, *parts_, *program_, *editCommands_, *mutes_, *handlers_, *MidiOut}, editMenu_,
+        this);
     inis_ = std::make_unique<ChannelIniStore>(Folders);
     sysex_ = std::make_unique<SystemExclusiveSender>(*MidiOut);
     channelCommands_ = std::make_unique<ChannelCommands>(*editor_, *inis_, *program_, *sysex_);
@@ -209,6 +215,8 @@ void TForm1::AfterUserAction() {
         return; // the constructor is still building the window
     editCommands_->AfterUserAction();
     keyboardInput_->FollowChannel();
+    editor_->ShowNamesInSelector();
+    overview_->Refresh();
     ShowFileInTitle();
 }
 void TForm1::ShowFileInTitle() {
@@ -224,6 +232,10 @@ void TForm1::ComboBox1Change() {
 void TForm1::New1Click() {
     if (!fileCommands_->SettleUnsaved())
         return;
+    // A new set-up starts with every part heard; the set-up that New sends
+    // carries the real volumes. Opening a file keeps them: the user is
+    // comparing set-ups with the same parts singled out.
+    mutes_->Forget();
     channelCommands_->New1Click();
     fileCommands_->StartAfresh();
 }

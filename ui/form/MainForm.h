@@ -33,6 +33,8 @@ class HandlerRunner;
 class KeyPanel;
 class KeyboardInputMenu;
 class PartControls;
+class PartMutes;
+class PartOverview;
 class PreviewKeyboard;
 class ProgramGroup;
 class QAction;
@@ -138,6 +140,9 @@ class TForm1 : public QMainWindow {
     void Help2Click();
     void About1Click();
 
+    // The "ﾊﾟｰﾄ一覧" window, created with the window and shown from the Edit menu.
+    PartOverview *Overview() const { return overview_; }
+
     // Runs a handler as a user action does; see HandlerRunner.
     void RunHandler(const std::function<void()> &handler);
 
@@ -192,6 +197,8 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<FileCommands> fileCommands_;
     QMenu *editMenu_ = nullptr;
     std::unique_ptr<EditCommands> editCommands_;
+    std::unique_ptr<PartMutes> mutes_;
+    PartOverview *overview_ = nullptr; // a child window, which Qt deletes
 
     // The menu items whose handlers the constructor connects.
     struct MenuItems {

@@ -10,6 +10,7 @@
 #include "ui/form/PreviewKeyboard.h"
 #include "ui/form/ProgramGroup.h"
 #include "ui/widgets/ColumnMenu.h"
+#include "ui/widgets/ElidingComboBox.h"
 #include "ui/widgets/KeyPanel.h"
 #include "ui/widgets/UpDown.h"
 
@@ -181,7 +182,8 @@ void TForm1::BuildControls() {
     setCentralWidget(client);
 
     AddLabel(client, "Label5", QStringLiteral("Channel"), {8, 4});
-    ComboBox1 = new QComboBox(client);
+    // Each channel is named beside its number in the designed width.
+    ComboBox1 = new ElidingComboBox(client);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setGeometry(56, 0, 73, 20);
     for (int channel = 1; channel <= kChannelCount; ++channel)

@@ -100,6 +100,35 @@ void ProgramGroup::Edit11Change() {
     SendShownBank();
 }
 
+void ProgramGroup::PickProgram(int program) {
+    w_.programs->setCurrentIndex(program < w_.programs->count() ? program : -1);
+    Edit11Change();
+}
+
+QString ProgramGroup::ListedProgram(int index, const TChannelData &record) const {
+    const bool drum = index == kDrumChannel;
+    const auto key = std::make_tuple(drum, record.Map, record.Variation);
+    auto found = listed_.find(key);
+    if (found == listed_.end()) {
+        std::vector<std::string> lines;
+        try {
+            lines = LoadLines(ToUtf8(ProgramListFile(drum, QString::number(record.Map),
+                                                     QString::number(record.Variation))));
+        } catch (...) {
+            // A list that cannot be read names nothing here; the Program
+            // group says why when the channel is shown.
+        }
+        if (ShowsVariationNames(drum, record.Map, record.Variation))
+            lines = WithVariationNames(std::move(lines), state_.toneList, record.Map,
+                                       record.Variation);
+        found = listed_.emplace(key, std::move(lines)).first;
+    }
+    const std::vector<std::string> &lines = found->second;
+    if (record.Program < 0 || static_cast<std::size_t>(record.Program) >= lines.size())
+        return {};
+    return FromShiftJis(lines[static_cast<std::size_t>(record.Program)]);
+}
+
 void ProgramGroup::SendShownBank() {
     const int variation = EditValue(w_.variation);
     const int map = EditValue(w_.map);

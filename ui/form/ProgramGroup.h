@@ -10,7 +10,9 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 class CMidiOutDevice;
@@ -56,6 +58,12 @@ class ProgramGroup {
     void Edit11Change();
     // Bank select and program change for what the group shows.
     void SendShownBank();
+    // The program picked from the list, as if the user had chosen it there.
+    void PickProgram(int program);
+    // The line the list shows for a channel's bank and program, the bank's
+    // own tone name where it is a variation; empty where the list has none.
+    QString ListedProgram(int index, const TChannelData &record) const;
+
     // A variation, or a map, chosen from its pop-up menu.
     void PopClick(int tag);
     void PopClick2(int tag);
@@ -79,4 +87,8 @@ class ProgramGroup {
     // it was read while the list still shows no choice.
     int shownProgram_ = 0;
     bool shownOutsideList_ = false;
+    // The lists ListedProgram has read, by drum channel, map and variation:
+    // the files do not change while the program runs, and every row of the
+    // part overview asks after each user action.
+    mutable std::map<std::tuple<bool, int, int>, std::vector<std::string>> listed_;
 };
