@@ -19,16 +19,6 @@ std::uint32_t Pack(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) 
     return status | (std::uint32_t{data1} << 8) | (std::uint32_t{data2} << 16);
 }
 
-// Which NRPN selection messages to drop is known only at the data entry
-// that follows them: a selection of a part NRPN goes with its data, any
-// other selection passes.
-struct Selection {
-    int msb = -1;
-    int lsb = -1;
-    std::optional<std::size_t> msbAt; // index in the kept list of the message that set it
-    std::optional<std::size_t> lsbAt;
-};
-
 } // namespace
 
 Schedule BuildSchedule(const Song &song) {
@@ -38,7 +28,7 @@ Schedule BuildSchedule(const Song &song) {
     schedule.messages.reserve(merged.size());
     std::vector<bool> dropped; // alongside schedule.messages, for late decisions
     dropped.reserve(merged.size());
-    std::array<Selection, kChannelCount> selections;
+    std::array<NrpnSelection<std::size_t>, kChannelCount> selections;
     std::vector<std::uint8_t> pending; // a system exclusive message sent in packets
     std::uint32_t lastTick = 0;
 
@@ -89,24 +79,13 @@ Schedule BuildSchedule(const Song &song) {
         if (kind == midi::kProgramChange)
             continue;
         if (kind == midi::kControlChange) {
-            Selection &selection = selections[channel];
             if (IsSetUpController(d1))
                 continue;
-            if (d1 == midi::kCcNrpnMsb) {
-                selection.msb = d2;
-                selection.msbAt = add(at, Pack(event.status, d1, d2), -1);
-                continue;
-            }
-            if (d1 == midi::kCcNrpnLsb) {
-                selection.lsb = d2;
-                selection.lsbAt = add(at, Pack(event.status, d1, d2), -1);
-                continue;
-            }
-            if (d1 == midi::kCcRpnMsb || d1 == midi::kCcRpnLsb) {
-                selection = {};
-            } else if ((d1 == midi::kCcDataEntry || d1 == midi::kCcDataEntryLsb) &&
-                       IsPartNrpn(selection.msb, selection.lsb)) {
-                for (auto at : {selection.msbAt, selection.lsbAt})
+            auto &selection = selections[channel];
+            // Where add() puts this message, should it be a selection.
+            const std::size_t next = schedule.messages.size();
+            if (selection.Controller(d1, d2, next) == NrpnSelection<std::size_t>::Seen::PartData) {
+                for (const auto &at : selection.ChosenBy())
                     if (at)
                         dropped[*at] = true;
                 continue;

@@ -96,11 +96,7 @@ std::vector<std::vector<bool>> SongSetUpEvents(const Song &song) {
     for (std::size_t t = 0; t < song.tracks.size(); ++t)
         removed[t].assign(song.tracks[t].events.size(), false);
 
-    struct Selection {
-        int msb = -1, lsb = -1;
-        std::optional<EventRef> msbAt, lsbAt;
-    };
-    std::array<Selection, kChannelCount> selections;
+    std::array<NrpnSelection<EventRef>, kChannelCount> selections;
 
     for (std::size_t position = 0; position < merged.size(); ++position) {
         const EventRef &ref = merged[position];
@@ -125,22 +121,12 @@ std::vector<std::vector<bool>> SongSetUpEvents(const Song &song) {
         }
         if (kind != midi::kControlChange)
             continue;
-        Selection &selection = selections[channel];
-        const int number = data[0];
-        if (IsSetUpController(number)) {
+        if (IsSetUpController(data[0])) {
             removed[ref.track][ref.index] = true;
-        } else if (number == midi::kCcNrpnMsb) {
-            selection.msb = data[1];
-            selection.msbAt = ref;
-        } else if (number == midi::kCcNrpnLsb) {
-            selection.lsb = data[1];
-            selection.lsbAt = ref;
-        } else if (number == midi::kCcRpnMsb || number == midi::kCcRpnLsb) {
-            selection = {};
-        } else if ((number == midi::kCcDataEntry || number == midi::kCcDataEntryLsb) &&
-                   IsPartNrpn(selection.msb, selection.lsb)) {
+        } else if (selections[channel].Controller(data[0], data[1], ref) ==
+                   NrpnSelection<EventRef>::Seen::PartData) {
             removed[ref.track][ref.index] = true;
-            for (const auto &at : {selection.msbAt, selection.lsbAt})
+            for (const auto &at : selections[channel].ChosenBy())
                 if (at)
                     removed[at->track][at->index] = true;
         }
