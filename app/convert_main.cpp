@@ -1,4 +1,4 @@
-#include "files/ConvertCommand.h"
+#include "song/ConvertCommand.h"
 #include "files/SafeFileWriter.h"
 
 #include <iostream>

@@ -8,10 +8,11 @@
 namespace {
 
 constexpr const char *kUsage =
-    "Usage: sonvara [--soundfont FILE] [FILE.nn]\n"
+    "Usage: sonvara [--soundfont FILE] [FILE.nn | SONG.mid]\n"
     "Sets up the sound of the sixteen parts of a GS MIDI sound module.\n"
     "With FILE.nn, opens that settings file once the window has started,\n"
-    "as File > Open does.\n"
+    "as File > Open does; with SONG.mid (or .midi), reads the set-up of\n"
+    "that song's parts, as File > Open Song does.\n"
     "\n"
     "  --soundfont FILE  the soundfont of the built-in synthesizer (MIDI Mapper)\n"
     "  --help            show this help and exit\n"

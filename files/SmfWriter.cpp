@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -40,7 +41,7 @@ constexpr std::uint32_t RowsCarriedBy(Carrier carrier) {
 }
 
 constexpr std::uint32_t kConductorLength = kEndEventSize;
-// What WriteChannelTrack writes: the levels, the bank and program, the
+// What ChannelSetUpMessages gives: the levels, the bank and program, the
 // effects and the NRPNs, then the end of the track.
 constexpr std::uint32_t kChannelTrackLength =
     kControllerEventSize *
@@ -85,18 +86,18 @@ class SmfBytes {
     std::ostream &out_;
 };
 
-class ChannelTrack {
+class ChannelSetUp {
   public:
-    ChannelTrack(SmfBytes &bytes, int channel)
-        : bytes_(bytes), channel_(static_cast<Byte>(channel)) {}
+    explicit ChannelSetUp(int channel) : channel_(static_cast<Byte>(channel)) {}
 
     void Controller(int controller, int value) {
-        bytes_.Put({kNoDelay, static_cast<Byte>(midi::kControlChange | channel_),
-                    static_cast<Byte>(controller), static_cast<Byte>(midi::DataByte(value))});
+        messages_.push_back({static_cast<Byte>(midi::kControlChange | channel_),
+                             static_cast<Byte>(controller),
+                             static_cast<Byte>(midi::DataByte(value))});
     }
     void Program(int program) {
-        bytes_.Put({kNoDelay, static_cast<Byte>(midi::kProgramChange | channel_),
-                    static_cast<Byte>(midi::DataByte(program))});
+        messages_.push_back({static_cast<Byte>(midi::kProgramChange | channel_),
+                             static_cast<Byte>(midi::DataByte(program))});
     }
     void Levels(PartGroup group, const TChannelData &r) {
         for (const PartParameter *parameter : ParametersOf(group))
@@ -107,10 +108,11 @@ class ChannelTrack {
         Controller(midi::kCcNrpnLsb, lsb);
         Controller(midi::kCcDataEntry, NrpnDataByte(offset));
     }
+    std::vector<SetUpMessage> Take() { return std::move(messages_); }
 
   private:
-    SmfBytes &bytes_;
     Byte channel_;
+    std::vector<SetUpMessage> messages_;
 };
 
 void WriteHeader(SmfBytes &bytes) {
@@ -128,14 +130,11 @@ void WriteConductorTrack(SmfBytes &bytes) {
 
 void WriteChannelTrack(SmfBytes &bytes, int channel, const TChannelData &r) {
     bytes.TrackHeader(kChannelTrackLength);
-    ChannelTrack track(bytes, channel);
-    track.Levels(PartGroup::Volume, r);
-    track.Controller(midi::kCcBankMsb, r.Variation);
-    track.Controller(midi::kCcBankLsb, r.Map);
-    track.Program(r.Program);
-    track.Levels(PartGroup::Effect, r);
-    for (const PartParameter *parameter : ParametersCarriedBy(Carrier::Nrpn))
-        track.Nrpn(parameter->number, r.*parameter->field);
+    for (const SetUpMessage &message : ChannelSetUpMessages(channel, r)) {
+        bytes.Put({kNoDelay});
+        for (Byte b : message)
+            bytes.Put({b});
+    }
     bytes.EndOfTrack(kEndDelay);
 }
 
@@ -151,4 +150,16 @@ void WriteSmf(std::ostream &out, const ChannelBank &channels) {
     WriteConductorTrack(bytes);
     for (int channel = 0; channel < kChannelCount; ++channel)
         WriteChannelTrack(bytes, channel, channels[channel]);
+}
+
+std::vector<SetUpMessage> ChannelSetUpMessages(int channel, const TChannelData &r) {
+    ChannelSetUp track(channel);
+    track.Levels(PartGroup::Volume, r);
+    track.Controller(midi::kCcBankMsb, r.Variation);
+    track.Controller(midi::kCcBankLsb, r.Map);
+    track.Program(r.Program);
+    track.Levels(PartGroup::Effect, r);
+    for (const PartParameter *parameter : ParametersCarriedBy(Carrier::Nrpn))
+        track.Nrpn(parameter->number, r.*parameter->field);
+    return track.Take();
 }

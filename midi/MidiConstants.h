@@ -24,6 +24,7 @@ inline constexpr std::uint8_t kChannelMask = 0x0F;
 inline constexpr int kCcBankMsb = 0;
 inline constexpr int kCcModulation = 1;
 inline constexpr int kCcDataEntry = 6;
+inline constexpr int kCcDataEntryLsb = 38;
 inline constexpr int kCcVolume = 7;
 inline constexpr int kCcExpression = 11;
 inline constexpr int kCcBankLsb = 32;

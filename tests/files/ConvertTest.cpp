@@ -1,4 +1,4 @@
-#include "files/ConvertCommand.h"
+#include "song/ConvertCommand.h"
 
 #include "FilesTestSupport.h"
 #include "files/SaveAs.h"
@@ -22,6 +22,7 @@ class ConvertTest : public files_test::ScratchFolderTest {
         ASSERT_TRUE(SaveBankAs(SaveAsKind::Settings, PathOf("song.nn"), WorkedExampleChannels()));
         WriteBytes(PathOf("song.mml"), SaveAsBytes(SaveAsKind::Mml, WorkedExampleChannels()));
         WriteBytes(PathOf("kept.mid"), "old output");
+        WriteBytes(PathOf("bad.mid"), "not a song");
     }
     // Arguments name files in the scratch folder; options and the value of
     // --type pass as they are.
@@ -107,6 +108,15 @@ INSTANTIATE_TEST_SUITE_P(
             "TypeWithoutValue", {"song.nn", "kept.mid", "--type"}, kConvertBadUsage, "Usage:"},
         RefusalCase{
             "UnknownOption", {"--verbose", "song.nn", "kept.mid"}, kConvertBadUsage, "Usage:"},
+        RefusalCase{"InputIsNoSong", {"bad.mid", "kept.mid"}, kConvertFailed,
+                    "Standard MIDI File ではありません"},
+        RefusalCase{"SetUpIntoNoSong", {"--setup", "song.nn", "bad.mid", "kept.mid"}, kConvertFailed,
+                    "Standard MIDI File ではありません"},
+        RefusalCase{"SetUpFromNoSettingsFile", {"--setup", "song.mml", "bad.mid", "kept.mid"},
+                    kConvertFailed, "このファイルは開けません"},
+        RefusalCase{"SetUpWithoutOutput", {"--setup", "song.nn", "bad.mid"}, kConvertBadUsage, "Usage:"},
+        RefusalCase{"SetUpWithType", {"--setup", "song.nn", "--type", "mid", "bad.mid", "kept.mid"},
+                    kConvertBadUsage, "Usage:"},
         RefusalCase{"OneFile", {"song.nn"}, kConvertBadUsage, "Usage:"},
         RefusalCase{"ThreeFiles", {"song.nn", "a.mid", "b.mid"}, kConvertBadUsage, "Usage:"}),
     [](const testing::TestParamInfo<RefusalCase> &info) { return info.param.what; });
@@ -130,7 +140,7 @@ TEST_P(InfoTable, AnswersAndTouchesNoFile) {
     EXPECT_EQ(ReadBytes(PathOf("kept.mid")), "old output");
 }
 
-constexpr const char *kUsageLine = "Usage: sonvara-convert [--type mml|mid|nn] INPUT.nn OUTPUT\n";
+constexpr const char *kUsageLine = "Usage: sonvara-convert [--type mml|mid|nn] INPUT OUTPUT\n";
 constexpr const char *kVersionLine = "sonvara-convert " SONVARA_VERSION "\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -164,6 +174,26 @@ TEST_F(ConvertTest, ProgramExitsNonZeroWithItsMessageOnFailure) {
     EXPECT_EQ(ReadBytes(PathOf("kept.mid")), "old output");
 
     EXPECT_EQ(RunProgram("", PathOf("err")), kConvertBadUsage);
+}
+
+// A song's set-up becomes a settings file, and a settings file's set-up goes
+// into a copy of the song.
+TEST_F(ConvertTest, TakesASongsSetUpAndWritesOneIntoASong) {
+    ChannelBank unnamed = WorkedExampleChannels();
+    for (TChannelData &record : unnamed)
+        std::ranges::fill(record.TrackName, '\0'); // our .mid export holds no names
+    WriteBytes(PathOf("tune.mid"), SaveAsBytes(SaveAsKind::Smf, unnamed));
+    ASSERT_EQ(Run({"tune.mid", "out.nn"}), kConvertOk) << err_.str();
+    EXPECT_EQ(ReadBytes(PathOf("out.nn")), SaveAsBytes(SaveAsKind::Settings, unnamed));
+
+    ChannelBank edited = unnamed;
+    edited[4].Program = 99;
+    edited[4].Cutoff = -20;
+    ASSERT_TRUE(SaveBankAs(SaveAsKind::Settings, PathOf("edited.nn"), edited));
+    ASSERT_EQ(Run({"--setup", "edited.nn", "tune.mid", "new.mid"}), kConvertOk) << err_.str();
+    ASSERT_EQ(Run({"new.mid", "back.nn"}), kConvertOk) << err_.str();
+    EXPECT_EQ(ReadBytes(PathOf("back.nn")), SaveAsBytes(SaveAsKind::Settings, edited));
+    EXPECT_EQ(ReadBytes(PathOf("tune.mid")), SaveAsBytes(SaveAsKind::Smf, unnamed));
 }
 
 // The real MML2MID compiler reads a Japanese name as no track at all.

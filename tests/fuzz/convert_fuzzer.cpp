@@ -3,7 +3,7 @@
 // writes what Save As writes, and on a refusal names the input and leaves no
 // output behind.
 
-#include "files/ConvertCommand.h"
+#include "song/ConvertCommand.h"
 #include "files/FileMessages.h"
 #include "FuzzSupport.h"
 #include "files/MmlWriter.h"

@@ -1,7 +1,7 @@
 #pragma once
 // How errors reach the user. This is the one place that decides it:
 //
-// - The core (core/, gs/, catalogue/, files/, midi/) never shows anything.
+// - The core (core/, gs/, catalogue/, files/, song/, midi/) never shows anything.
 //   Readers and writers return a result that says what went wrong (a
 //   status, an optional, false); the few faults that end a whole user action
 //   are thrown as AppError (a number that does not convert, a list file that

@@ -25,6 +25,8 @@ void TForm1::ConnectHandlers() {
     OnTriggered(items_.Open1, &TForm1::Open1Click);
     OnTriggered(items_.Save1, &TForm1::Save1Click);
     OnTriggered(items_.SaveAs1, &TForm1::SaveAs1Click);
+    OnTriggered(OpenSong1, &TForm1::OpenSong1Click);
+    OnTriggered(WriteSong1, &TForm1::WriteSong1Click);
     OnTriggered(items_.Exit1, &TForm1::Exit1Click);
     OnTriggered(K1, &TForm1::K1Click);
     OnTriggered(KI1, &TForm1::KI1Click);

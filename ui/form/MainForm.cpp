@@ -2,6 +2,7 @@
 
 #include "catalogue/DataFiles.h"
 #include "midi/SystemMessages.h"
+#include "song/SmfReader.h"
 #include "ui/form/ChannelCommands.h"
 #include "ui/form/ChannelEditor.h"
 #include "ui/form/ChannelIniStore.h"
@@ -21,6 +22,10 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -58,6 +63,8 @@ TForm1::TForm1(MidiPlatform &platform, const ProgramFolders &folders, FormServic
     handlers_->WhenFinished([this] { AfterUserAction(); });
     parts_ = std::make_unique<PartControls>(*handlers_, *MidiOut, CurrentChannel);
     BuildControls();
+    // A song dropped on the window opens as Open Song does.
+    setAcceptDrops(true);
     BuildMenus();
     SetUpDialogs();
     CreateParts();
@@ -101,6 +108,12 @@ void TForm1::CreateParts() {
         *handlers_, this);
     fileCommands_ = std::make_unique<FileCommands>(*editor_, *program_, *sysex_, SaveDialog1,
                                                    OpenDialog1, windowServices_);
+    songCommands_ = std::make_unique<SongCommands>(
+        *editor_, *program_, *sysex_, *handlers_, SongOpenDialog, SongWriteDialog, windowServices_,
+        [this] {
+            WriteSong1->setEnabled(true);
+            SongOpened();
+        });
     templates_ = std::make_unique<TemplateMenu>(
         T1, Folders, *editor_, *inis_, SaveDialog2, *handlers_, windowServices_,
         [this] { return fileCommands_->SettleUnsavedChannel(CurrentChannel); });
@@ -152,6 +165,11 @@ void TForm1::SetUpDialogs() {
     OpenDialog1.filters = {QStringLiteral("設定ﾌｧｲﾙ(*.nn)|*.nn"),
                            QStringLiteral("全てのﾌｧｲﾙ(*.*)|*.*")};
     SaveDialog2.filters = {QStringLiteral("ﾃﾝﾌﾟﾚｰﾄ(*.ini)|*.ini")};
+    SongOpenDialog.title = QStringLiteral("ｿﾝｸﾞを開く");
+    SongOpenDialog.filters = {QStringLiteral("ｿﾝｸﾞ(*.mid *.midi)|*.mid;*.midi"),
+                              QStringLiteral("全てのﾌｧｲﾙ(*.*)|*.*")};
+    SongWriteDialog.title = QStringLiteral("ｿﾝｸﾞに書き出す");
+    SongWriteDialog.filters = {QStringLiteral("ｿﾝｸﾞ(*.mid)|*.mid")};
 }
 
 void TForm1::RunHandler(const std::function<void()> &handler) {
@@ -317,6 +335,47 @@ void TForm1::Open1Click() {
 void TForm1::OpenFromCommandLine(const std::string &path) {
     // The name's own bytes reach open(); the dialog offers it the next time.
     const std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
+    if (song::IsSongFileName(absolute)) {
+        SongOpenDialog.fileName = FromFileName(absolute);
+        OpenSongFile(absolute);
+        return;
+    }
     OpenDialog1.fileName = FromFileName(absolute);
     RunHandler([this, absolute] { fileCommands_->OpenSettingsFile(absolute); });
+}
+
+void TForm1::OpenSong1Click() {
+    songCommands_->OpenSongClick();
+}
+void TForm1::WriteSong1Click() {
+    songCommands_->WriteSongClick();
+}
+void TForm1::OpenSongFile(const std::string &path) {
+    songCommands_->OpenSong(path);
+}
+const SongInWindow &TForm1::CurrentSong() const {
+    return songCommands_->Current();
+}
+bool TForm1::SongBeingRead() const {
+    return songCommands_->Reading();
+}
+void TForm1::SongOpened() {}
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls[0].isLocalFile() &&
+        song::IsSongFileName(FileNameBytes(urls[0].toLocalFile())))
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent *event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() != 1 || !urls[0].isLocalFile())
+        return;
+    const QString name = urls[0].toLocalFile();
+    if (!song::IsSongFileName(FileNameBytes(name)))
+        return;
+    event->acceptProposedAction();
+    SongOpenDialog.fileName = name;
+    OpenSongFile(FileNameOnDisk(name));
 }

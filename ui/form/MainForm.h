@@ -13,6 +13,7 @@
 #include "midi/MidiOutDevice.h"
 #include "ui/form/FormServices.h"
 #include "ui/form/ProgramFolders.h"
+#include "ui/form/SongCommands.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -46,6 +47,8 @@ class QMenu;
 class QSlider;
 class SystemExclusiveSender;
 class TemplateMenu;
+class QDragEnterEvent;
+class QDropEvent;
 struct ControlPair;
 struct PartParameter;
 
@@ -77,6 +80,8 @@ class TForm1 : public QMainWindow {
     FileDialogState SaveDialog1;
     FileDialogState OpenDialog1;
     FileDialogState SaveDialog2;
+    FileDialogState SongOpenDialog;
+    FileDialogState SongWriteDialog;
 
     // Start and stop.
     void FormCreate();
@@ -136,6 +141,19 @@ class TForm1 : public QMainWindow {
     // its name, opened as if chosen in the Open dialog.
     void OpenFromCommandLine(const std::string &path);
 
+    // Songs.
+    void OpenSong1Click();
+    void WriteSong1Click();
+    // Reads a song, named by the bytes of its name, as Open Song does once
+    // its dialog has chosen it; the channels change once it has been read.
+    void OpenSongFile(const std::string &path);
+    // The song the window holds, for whoever plays it.
+    const SongInWindow &CurrentSong() const;
+    // A song is being read.
+    bool SongBeingRead() const;
+    // After a song has been opened and its set-up sent.
+    void SongOpened();
+
     // Help.
     void Help2Click();
     void About1Click();
@@ -151,6 +169,8 @@ class TForm1 : public QMainWindow {
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
   private:
     // Layout and menus, built once by the constructor.
@@ -195,6 +215,7 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<PreviewKeyboard> keyboard_;
     std::unique_ptr<TemplateMenu> templates_;
     std::unique_ptr<FileCommands> fileCommands_;
+    std::unique_ptr<SongCommands> songCommands_;
     QMenu *editMenu_ = nullptr;
     std::unique_ptr<EditCommands> editCommands_;
     std::unique_ptr<PartMutes> mutes_;
@@ -223,6 +244,8 @@ class TForm1 : public QMainWindow {
     QAction *K1 = nullptr;
     QAction *MIDI1 = nullptr;
     QAction *KA2 = nullptr;
+    QAction *OpenSong1 = nullptr;
+    QAction *WriteSong1 = nullptr;
     QActionGroup *DeviceGroup = nullptr;
     QMenu *MIDIIn1 = nullptr;
     QAction *KI1 = nullptr;

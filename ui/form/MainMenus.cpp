@@ -43,6 +43,10 @@ void TForm1::BuildMenus() {
     items_.Open1 = AddItem(file, "Open1", QStringLiteral("開く(&O)..."));
     items_.Save1 = AddItem(file, "Save1", QStringLiteral("上書き保存(&S)"));
     items_.SaveAs1 = AddItem(file, "SaveAs1", QStringLiteral("名前をつけて保存(&A)..."));
+    OpenSong1 = AddItem(file, "OpenSong1", QStringLiteral("ｿﾝｸﾞを開く(&G)..."));
+    WriteSong1 = AddItem(file, "WriteSong1", QStringLiteral("ｿﾝｸﾞに書き出す(&W)..."));
+    // There is nothing to write into until a song is open.
+    WriteSong1->setEnabled(false);
     AddSeparator(file, "N2");
     items_.Exit1 = AddItem(file, "Exit1", QStringLiteral("終了(&X)"));
     items_.New1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));

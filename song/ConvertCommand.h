@@ -1,6 +1,7 @@
 #pragma once
-// sonvara-convert: a settings file to MML, a Standard MIDI File or another
-// settings file, for songs built by scripts.
+// sonvara-convert: a settings file, or the set-up a song gives its parts, to
+// MML, a Standard MIDI File or a settings file; and a settings file's set-up
+// written into a song. For songs built by scripts.
 
 #include <ostream>
 #include <string>

@@ -1,9 +1,12 @@
-#include "files/ConvertCommand.h"
+#include "song/ConvertCommand.h"
 
 #include "core/CommandLine.h"
 #include "files/FileMessages.h"
 #include "files/SaveAs.h"
 #include "files/SettingsFile.h"
+#include "song/SmfReader.h"
+#include "song/SongSetUp.h"
+#include "song/SongWriter.h"
 
 #include <optional>
 
@@ -11,17 +14,22 @@ namespace {
 
 constexpr const char *kProgramName = "sonvara-convert";
 constexpr const char *kUsage =
-    "Usage: sonvara-convert [--type mml|mid|nn] INPUT.nn OUTPUT\n"
-    "Writes the sixteen channels of the settings file INPUT.nn as MML2MID source\n"
-    "(.mml), a Standard MIDI File (.mid) or a settings file (.nn). The type follows\n"
-    "the extension of OUTPUT unless --type gives it. An existing OUTPUT is replaced.\n"
+    "Usage: sonvara-convert [--type mml|mid|nn] INPUT OUTPUT\n"
+    "       sonvara-convert --setup SETTINGS.nn SONG.mid OUTPUT.mid\n"
+    "Writes the sixteen channels of INPUT, a settings file (.nn) or the set-up of a\n"
+    "song (.mid, .midi), as MML2MID source (.mml), a Standard MIDI File (.mid) or a\n"
+    "settings file (.nn). The type follows the extension of OUTPUT unless --type\n"
+    "gives it. With --setup, writes a copy of SONG.mid whose set-up is the one of\n"
+    "SETTINGS.nn. An existing OUTPUT is replaced.\n"
     "\n"
-    "  --type TYPE  mml, mid or nn, whatever the extension of OUTPUT\n"
-    "  --help       show this help and exit\n"
-    "  --version    show the version and exit\n";
+    "  --type TYPE      mml, mid or nn, whatever the extension of OUTPUT\n"
+    "  --setup SETTINGS write the settings file's set-up into a song\n"
+    "  --help           show this help and exit\n"
+    "  --version        show the version and exit\n";
 
 struct ConvertRequest {
     std::optional<std::string> forcedType;
+    std::optional<std::string> setUp; // the settings file whose set-up goes into a song
     std::vector<std::string> files;
     std::string problem; // why the arguments make no request
 };
@@ -41,11 +49,18 @@ ConvertRequest ParseArguments(const std::vector<std::string> &arguments) {
             request.problem = "--type needs mml, mid or nn";
         else if (argument.starts_with("--type="))
             request.forcedType = argument.substr(std::string_view("--type=").size());
+        else if (argument == "--setup" && i + 1 < arguments.size())
+            request.setUp = arguments[++i];
+        else if (argument == "--setup")
+            request.problem = "--setup needs a settings file";
         else
             request.problem = "unknown option '" + argument + "'";
     }
     if (request.problem.empty() && request.files.size() != 2)
-        request.problem = "expected an input and an output file";
+        request.problem = request.setUp ? "expected a song and an output file"
+                                         : "expected an input and an output file";
+    if (request.problem.empty() && request.setUp && request.forcedType)
+        request.problem = "--setup writes a song; --type does not apply";
     return request;
 }
 
@@ -70,6 +85,19 @@ void Warn(std::ostream &err, const std::string &path, const std::string &warning
     }
 }
 
+int WriteSetUpIntoSong(const std::string &settings, const std::string &songPath,
+                       const std::string &output, std::ostream &err) {
+    const SettingsReadResult setUp = ReadSettingsFile(settings);
+    if (setUp.status != SettingsReadStatus::Ok)
+        return Failure(err, settings, MessageFor(setUp.status));
+    const song::SmfReadResult read = song::ReadSmfFile(songPath);
+    if (!read.song)
+        return Failure(err, songPath, read.message);
+    if (!song::WriteSongWithSetUp(output, *read.song, setUp.channels))
+        return Failure(err, output, kCannotSaveMessage);
+    return kConvertOk;
+}
+
 } // namespace
 
 int RunConvert(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err) {
@@ -88,17 +116,28 @@ int RunConvert(const std::vector<std::string> &arguments, std::ostream &out, std
         return BadUsage(err, request.problem);
     const std::string &input = request.files[0];
     const std::string &output = request.files[1];
+    if (request.setUp)
+        return WriteSetUpIntoSong(*request.setUp, input, output, err);
     const std::optional<SaveAsKind> kind =
         request.forcedType ? SaveAsKindOfExtension(*request.forcedType) : SaveAsKindOfName(output);
     if (!kind)
         return BadUsage(err, request.forcedType ? "unknown type '" + *request.forcedType + "'"
                                                 : "cannot tell the type from '" + output + "'");
 
-    const SettingsReadResult read = ReadSettingsFile(input);
-    if (read.status != SettingsReadStatus::Ok)
-        return Failure(err, input, MessageFor(read.status));
-    if (!SaveBankAs(*kind, output, read.channels))
+    ChannelBank channels{};
+    if (song::IsSongFileName(input)) {
+        const song::SmfReadResult read = song::ReadSmfFile(input);
+        if (!read.song)
+            return Failure(err, input, read.message);
+        channels = song::ReadSetUp(*read.song).channels;
+    } else {
+        const SettingsReadResult read = ReadSettingsFile(input);
+        if (read.status != SettingsReadStatus::Ok)
+            return Failure(err, input, MessageFor(read.status));
+        channels = read.channels;
+    }
+    if (!SaveBankAs(*kind, output, channels))
         return Failure(err, output, kCannotSaveMessage);
-    Warn(err, output, SaveAsWarning(*kind, read.channels));
+    Warn(err, output, SaveAsWarning(*kind, channels));
     return kConvertOk;
 }

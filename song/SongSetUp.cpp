@@ -1,0 +1,162 @@
+#include "song/SongSetUp.h"
+
+#include "gs/PartParameters.h"
+#include "midi/MidiConstants.h"
+#include "song/SongEvents.h"
+
+#include <optional>
+#include <string_view>
+
+namespace song {
+
+namespace {
+
+constexpr int kNoSelection = -1;
+constexpr int kNullParameter = 0x7F;
+
+// One part as the module holds it while the song runs.
+class PartState {
+  public:
+    PartState() { Reset(); }
+
+    void Reset() {
+        values_ = DefaultChannelValues();
+        bankMsb_ = values_.Variation;
+        bankLsb_ = values_.Map;
+        nrpnMsb_ = nrpnLsb_ = kNoSelection;
+    }
+
+    void Controller(int number, int value) {
+        switch (number) {
+        case midi::kCcBankMsb:
+            bankMsb_ = value;
+            return;
+        case midi::kCcBankLsb:
+            bankLsb_ = value;
+            return;
+        case midi::kCcNrpnMsb:
+            nrpnMsb_ = value;
+            return;
+        case midi::kCcNrpnLsb:
+            nrpnLsb_ = value;
+            return;
+        case midi::kCcRpnMsb:
+        case midi::kCcRpnLsb:
+            // An RPN selection takes data entry away from the NRPN.
+            nrpnMsb_ = nrpnLsb_ = kNoSelection;
+            return;
+        case midi::kCcDataEntry:
+            DataEntry(value);
+            return;
+        default:
+            break;
+        }
+        for (const PartParameter *level : ParametersCarriedBy(Carrier::Controller))
+            if (level->number == number)
+                values_.*level->field = value;
+    }
+
+    void Program(int program) {
+        values_.Program = program;
+        values_.Variation = bankMsb_;
+        values_.Map = bankLsb_;
+    }
+
+    const TChannelData &Values() const { return values_; }
+
+  private:
+    void DataEntry(int value) {
+        if (nrpnMsb_ != kNrpnMsb || nrpnLsb_ == kNullParameter)
+            return;
+        for (const PartParameter *parameter : ParametersCarriedBy(Carrier::Nrpn))
+            if (parameter->number == nrpnLsb_)
+                values_.*parameter->field = value - kNrpnOffset;
+    }
+
+    TChannelData values_{};
+    int bankMsb_ = 0;
+    int bankLsb_ = 0;
+    int nrpnMsb_ = kNoSelection;
+    int nrpnLsb_ = kNoSelection;
+};
+
+std::optional<std::string_view> TrackName(const SmfTrack &track) {
+    for (const SmfEvent &event : track.events)
+        if (event.status == kMetaEvent && event.metaType == kMetaTrackName) {
+            const auto data = track.DataOf(event);
+            return std::string_view(reinterpret_cast<const char *>(data.data()), data.size());
+        }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::array<int, kChannelCount> ChannelTracks(const Song &song) {
+    std::array<int, kChannelCount> tracks;
+    tracks.fill(-1);
+    if (song.format != 1)
+        return tracks;
+    for (std::size_t t = 0; t < song.tracks.size(); ++t) {
+        const int channel = FirstChannelOf(song.tracks[t]);
+        if (channel >= 0 && tracks[channel] < 0)
+            tracks[channel] = static_cast<int>(t);
+    }
+    return tracks;
+}
+
+SongSetUp ReadSetUp(const Song &song) {
+    const std::vector<EventRef> merged = MergedEvents(song);
+    std::array<PartState, kChannelCount> parts;
+    SongSetUp result;
+    result.firstNotes.fill(merged.size());
+    std::array<bool, kChannelCount> sounded{};
+    int silent = kChannelCount;
+
+    for (std::size_t position = 0; position < merged.size() && silent > 0; ++position) {
+        const SmfTrack &track = song.tracks[merged[position].track];
+        const SmfEvent &event = track.events[merged[position].index];
+        if (event.status == 0xF0) {
+            if (IsModuleReset(track.DataOf(event)))
+                for (int channel = 0; channel < kChannelCount; ++channel)
+                    if (!sounded[channel])
+                        parts[channel].Reset();
+            continue;
+        }
+        if (!IsChannelMessage(event))
+            continue;
+        const int channel = ChannelOf(event);
+        if (sounded[channel])
+            continue;
+        const auto data = track.DataOf(event);
+        switch (event.status & midi::kKindMask) {
+        case midi::kNoteOn:
+            if (data[1] == 0)
+                break; // a note-off
+            sounded[channel] = true;
+            result.firstNotes[channel] = position;
+            result.channels[channel] = parts[channel].Values();
+            --silent;
+            break;
+        case midi::kControlChange:
+            parts[channel].Controller(data[0], data[1]);
+            break;
+        case midi::kProgramChange:
+            parts[channel].Program(data[0]);
+            break;
+        default:
+            break;
+        }
+    }
+    for (int channel = 0; channel < kChannelCount; ++channel)
+        if (!sounded[channel])
+            result.channels[channel] = parts[channel].Values();
+
+    const auto tracks = ChannelTracks(song);
+    for (int channel = 0; channel < kChannelCount; ++channel)
+        if (tracks[channel] >= 0)
+            if (const auto name = TrackName(song.tracks[tracks[channel]]))
+                SetTrackName(result.channels[channel], *name);
+    return result;
+}
+
+} // namespace song

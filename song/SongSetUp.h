@@ -1,0 +1,30 @@
+#pragma once
+// The set-up a song gives each of the sixteen parts: the state a GS module is
+// in when the channel plays its first note (a channel with no note: at the
+// song's end).
+
+#include "gs/ChannelData.h"
+#include "song/SmfReader.h"
+
+#include <array>
+#include <cstdint>
+
+namespace song {
+
+// Where each channel's set-up ends: the merged position (see MergedEvents)
+// of its first note, or the number of merged events for a channel that has
+// none. The writer keeps everything from there on.
+using FirstNotes = std::array<std::size_t, kChannelCount>;
+
+struct SongSetUp {
+    ChannelBank channels{};
+    FirstNotes firstNotes{};
+};
+
+SongSetUp ReadSetUp(const Song &song);
+
+// A format 1 song's track for each channel: the first track whose first
+// channel message is on it, or -1.
+std::array<int, kChannelCount> ChannelTracks(const Song &song);
+
+} // namespace song

@@ -1,0 +1,68 @@
+// The song reader: any bytes are read or refused with a message, never a
+// crash; a song that is read has a set-up within the ranges of the part
+// table, a schedule in time order, and written with that set-up it reads
+// again and plays the same notes, bends and system exclusive messages at the
+// same times. (Controllers are left out: a selection that a song spreads
+// over tracks and ticks may meet the written set-up between its parts; and
+// the length: a song whose last event was a set-up event ends earlier.)
+
+#include "FuzzSupport.h"
+#include "gs/PartParameters.h"
+#include "song/SmfReader.h"
+#include "song/SongSchedule.h"
+#include "song/SongSetUp.h"
+#include "song/SongWriter.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+struct Played {
+    std::int64_t nanoseconds;
+    std::uint32_t shortMessage;
+    std::vector<std::uint8_t> sysex;
+    bool operator==(const Played &) const = default;
+};
+
+std::vector<Played> NotControllers(const Schedule &schedule) {
+    std::vector<Played> played;
+    for (const TimedMessage &m : schedule.messages) {
+        if (m.sysex < 0 && (m.shortMessage & 0xF0) == 0xB0)
+            continue;
+        played.push_back({m.nanoseconds, m.shortMessage,
+                          m.sysex >= 0 ? schedule.sysex[m.sysex] : std::vector<std::uint8_t>{}});
+    }
+    return played;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    const song::SmfReadResult read = song::ParseSmf(fuzz::AsText(data, size));
+    fuzz::Require((read.song == nullptr) != read.message.empty(),
+                  "a file is either read or refused with a message");
+    if (!read.song)
+        return 0;
+    for (const song::SmfTrack &track : read.song->tracks)
+        for (const song::SmfEvent &event : track.events)
+            fuzz::Require(std::size_t{event.offset} + event.size <= track.bytes.size(),
+                          "every event lies within its track");
+
+    const song::SongSetUp setUp = song::ReadSetUp(*read.song);
+    for (const TChannelData &record : setUp.channels)
+        for (const PartParameter &parameter : kPartParameters)
+            fuzz::Require(record.*parameter.field >= parameter.minimum &&
+                              record.*parameter.field <= parameter.maximum,
+                          "a song's set-up lies within the part table's ranges");
+
+    const Schedule schedule = song::BuildSchedule(*read.song);
+    fuzz::Require(std::ranges::is_sorted(schedule.messages, {}, &TimedMessage::nanoseconds),
+                  "the schedule is in time order");
+
+    const song::SmfReadResult written =
+        song::ParseSmf(song::SongWithSetUp(*read.song, setUp.channels));
+    fuzz::Require(written.song != nullptr, "a written song reads again");
+    const Schedule rewritten = song::BuildSchedule(*written.song);
+    fuzz::Require(NotControllers(rewritten) == NotControllers(schedule),
+                  "a written song plays its notes as the song did");
+    return 0;
+}

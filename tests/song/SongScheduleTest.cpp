@@ -1,0 +1,117 @@
+// The song as it plays under the editor's set-up: what passes, when, the
+// beat marks, and what a resumed song is sent first.
+
+#include "song/SongSchedule.h"
+#include "song/TempoMap.h"
+#include "SmfBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace song_test;
+
+constexpr std::int64_t kMs = 1'000'000;
+
+TEST(TempoMap, FollowsTempoChangesAndFrames) {
+    // 96 ticks a quarter at 120 until tick 192, then 60, then 240 from tick 288.
+    const auto song = Read(Smf(1, {Track().Tempo(192, 1'000'000).Tempo(96, 250'000).End(),
+                                   Track().Tempo(0, 500'000).End()}));
+    const song::TempoMap map(*song);
+    const std::pair<std::uint32_t, std::int64_t> cases[] = {
+        {0, 0}, {96, 500 * kMs}, {192, 1000 * kMs}, {240, 1500 * kMs},
+        {288, 2000 * kMs}, {384, 2250 * kMs}, {1, 500 * kMs / 96},
+    };
+    for (const auto &[tick, nanoseconds] : cases)
+        EXPECT_EQ(map.Nanoseconds(tick), nanoseconds) << "tick " << tick;
+
+    // 25 frames of 40 ticks: a tick is a millisecond whatever the tempo says.
+    const auto smpte = Read(Smf(0, {Track().Tempo(0, 1'000'000).End(1000)}, 0xE728));
+    EXPECT_EQ(song::TempoMap(*smpte).Nanoseconds(1000), 1000 * kMs);
+    const auto ntsc = Read(Smf(0, {Track().End(2997)}, 0xE301)); // 29.97 frames of one tick
+    EXPECT_EQ(song::TempoMap(*ntsc).Nanoseconds(2997), 100'000 * kMs);
+    // Four billion ticks at the slowest tempo stay exact.
+    const auto slow = Read(Smf(0, {Track().Tempo(0, 0xFFFFFF).End(0xFFFFFFF)}, 1));
+    EXPECT_EQ(song::TempoMap(*slow).Nanoseconds(0xFFFFFFF), std::int64_t{0xFFFFFFF} * 0xFFFFFF * 1000);
+}
+
+TEST(TempoMap, MarksBeatsByTheTimeSignatures) {
+    // 3/4 from the start, 6/8 from bar 3 (tick 576).
+    const auto song = Read(Smf(0, {Track()
+                                       .Meta(0, 0x58, {3, 2, 24, 8})
+                                       .Meta(576, 0x58, {6, 3, 24, 8})
+                                       .End(48 * 7)}));
+    const song::TempoMap map(*song);
+    const auto beats = song::BeatMarks(*song, map, 576 + 48 * 7);
+    std::vector<std::pair<int, int>> barBeats;
+    for (const BeatMark &mark : beats)
+        barBeats.emplace_back(mark.bar, mark.beat);
+    const std::vector<std::pair<int, int>> expected{
+        {1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 2}, {2, 3}, {3, 1}, {3, 2}, {3, 3}, {3, 4},
+        {3, 5}, {3, 6}, {4, 1}, {4, 2}};
+    EXPECT_EQ(barBeats, expected);
+    EXPECT_EQ(beats[3].nanoseconds, 1500 * kMs);
+    EXPECT_EQ(beats[7].nanoseconds, 3250 * kMs);
+}
+
+std::uint32_t Short(std::uint8_t status, std::uint8_t d1, std::uint8_t d2 = 0) {
+    return status | (d1 << 8) | (d2 << 16);
+}
+
+TEST(SongSchedule, PassesWhatTheEditorsSetUpDoesNotDecide) {
+    const Bytes gsReset{0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
+    const Bytes gmOn{0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    const Bytes other{0x41, 0x10, 0x42, 0x12, 0x40, 0x01, 0x30, 0x02, 0x0D, 0xF7};
+    const auto song = Read(Smf(
+        1, {Track().Tempo(0, 1'000'000).Sysex(0, 0xF0, gsReset).Sysex(0, 0xF0, gmOn)
+                .Sysex(0, 0xF0, other).End(),
+            Track()
+                .At(0, {0xB0, 0, 8}).At(0, {32, 1}).At(0, {0xC0, 5})
+                .At(0, {0xB0, 7, 1}).At(0, {11, 2}).At(0, {91, 3}).At(0, {93, 4})
+                .At(0, {99, 1}).At(0, {98, 0x20}).At(0, {6, 70}).At(0, {38, 0})
+                .At(0, {99, 1}).At(0, {98, 0x30}).At(0, {6, 71})       // not a part's NRPN
+                .At(0, {101, 0}).At(0, {100, 0}).At(0, {6, 12})        // bend range
+                .At(0, {10, 30}).At(0, {64, 127}).At(0, {1, 20})
+                .At(96, {0x90, 60, 100}).At(0, {0xE0, 0, 80}).At(96, {0x80, 60, 0})
+                .Sysex(0, 0xF0, {0x41, 0x10}).Sysex(0, 0xF7, {0x42, 0xF7}) // one message in two packets
+                .End()}));
+    const Schedule schedule = song::BuildSchedule(*song);
+    std::vector<std::pair<std::int64_t, std::uint32_t>> shorts;
+    for (const TimedMessage &message : schedule.messages)
+        shorts.emplace_back(message.nanoseconds, message.sysex >= 0 ? 0xFFFFFFFF : message.shortMessage);
+    const std::vector<std::pair<std::int64_t, std::uint32_t>> expected{
+        {0, 0xFFFFFFFF}, // only the sysex that is no reset
+        {0, Short(0xB0, 99, 1)}, {0, Short(0xB0, 98, 0x30)}, {0, Short(0xB0, 6, 71)},
+        {0, Short(0xB0, 101, 0)}, {0, Short(0xB0, 100, 0)}, {0, Short(0xB0, 6, 12)},
+        {0, Short(0xB0, 10, 30)}, {0, Short(0xB0, 64, 127)}, {0, Short(0xB0, 1, 20)},
+        {1000 * kMs, Short(0x90, 60, 100)}, {1000 * kMs, Short(0xE0, 0, 80)},
+        {2000 * kMs, Short(0x80, 60, 0)}, {2000 * kMs, 0xFFFFFFFF},
+    };
+    EXPECT_EQ(shorts, expected);
+    ASSERT_EQ(schedule.sysex.size(), 2u);
+    EXPECT_EQ(schedule.sysex[0], Bytes({0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x01, 0x30, 0x02, 0x0D, 0xF7}));
+    EXPECT_EQ(schedule.sysex[1], Bytes({0xF0, 0x41, 0x10, 0x42, 0xF7}));
+    EXPECT_EQ(schedule.lengthNanoseconds, 2000 * kMs);
+    ASSERT_EQ(schedule.beats.size(), 3u);
+    EXPECT_EQ(schedule.beats[2].nanoseconds, 2000 * kMs);
+}
+
+TEST(SongSchedule, ResumesWithTheStateThatPassedBefore) {
+    const auto song = Read(Smf(0, {Track()
+                                       .At(0, {0xB0, 10, 30}).At(0, {64, 127}).At(0, {7, 100})
+                                       .At(0, {101, 0}).At(0, {100, 0}).At(0, {6, 12})
+                                       .At(0, {0xE0, 0, 80}).At(0, {0xD0, 40})
+                                       .At(0, {0x91, 60, 100}).At(0, {0xB1, 123, 0})
+                                       .At(96, {0xB0, 10, 90}).End()}));
+    const Schedule schedule = song::BuildSchedule(*song);
+    const std::vector<std::uint32_t> expected{
+        Short(0xB0, 10, 30), Short(0xB0, 64, 127), Short(0xB0, 101, 0), Short(0xB0, 100, 0),
+        Short(0xB0, 6, 12), Short(0xB0, 101, 0x7F), Short(0xB0, 100, 0x7F), Short(0xD0, 40),
+        Short(0xE0, 0, 80)};
+    EXPECT_EQ(song::ResumeMessages(schedule, 400 * kMs), expected)
+        << "no note, no channel mode message, no volume (the editor's)";
+    EXPECT_EQ(song::ResumeMessages(schedule, 600 * kMs)[0], Short(0xB0, 10, 90));
+    EXPECT_TRUE(song::ResumeMessages(schedule, 0).empty());
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+#include "ui/form/SongCommands.h"
+
+#include "files/FileMessages.h"
+#include "midi/SystemMessages.h"
+#include "song/SmfReader.h"
+#include "song/SongSchedule.h"
+#include "song/SongSetUp.h"
+#include "song/SongWriter.h"
+#include "ui/form/ChannelEditor.h"
+#include "ui/form/FileNames.h"
+#include "ui/form/HandlerRunner.h"
+#include "ui/form/ProgramGroup.h"
+#include "ui/form/SystemExclusiveSender.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
+
+namespace {
+QString Message(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+} // namespace
+
+struct SongCommands::ReadSong {
+    unsigned id = 0;
+    std::string path;
+    song::SmfReadResult read;
+    ChannelBank channels{};
+    std::shared_ptr<const Schedule> schedule;
+};
+
+SongCommands::SongCommands(ChannelEditor &editor, ProgramGroup &program,
+                           SystemExclusiveSender &sysex, HandlerRunner &handlers,
+                           FileDialogState &openDialog, FileDialogState &writeDialog,
+                           WindowServices services, std::function<void()> opened)
+    : editor_(editor), program_(program), sysex_(sysex), handlers_(handlers),
+      openDialog_(openDialog), writeDialog_(writeDialog), services_(std::move(services)),
+      opened_(std::move(opened)) {}
+
+SongCommands::~SongCommands() = default;
+
+void SongCommands::OpenSongClick() {
+    if (!services_.runFileDialog(openDialog_, false))
+        return;
+    OpenSong(FileNameOnDisk(openDialog_.fileName));
+}
+
+void SongCommands::OpenSong(const std::string &path) {
+    const unsigned id = ++latestRead_;
+    ++pending_;
+    // The pool's thread may outlive the window; the answer goes through the
+    // application and finds the window only if it is still there.
+    QPointer<SongCommands> self(this);
+    QThreadPool::globalInstance()->start([self, id, path] {
+        auto reading = std::make_shared<ReadSong>();
+        reading->id = id;
+        reading->path = path;
+        reading->read = song::ReadSmfFile(path);
+        if (reading->read.song) {
+            reading->channels = song::ReadSetUp(*reading->read.song).channels;
+            reading->schedule =
+                std::make_shared<const Schedule>(song::BuildSchedule(*reading->read.song));
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, reading] {
+                if (self)
+                    self->Apply(*reading);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void SongCommands::Apply(const ReadSong &reading) {
+    --pending_;
+    if (reading.id != latestRead_)
+        return; // another song was asked for since
+    handlers_.Run([&] {
+        if (!reading.read.song) {
+            services_.showMessage(Message(reading.read.message));
+            return;
+        }
+        sysex_.Send(sysex::kGsReset);
+        editor_.Channels() = reading.channels;
+        editor_.Show(editor_.Current());
+        program_.SendShownBank();
+        editor_.SendSetUp();
+        path_ = reading.path;
+        song_ = reading.read.song;
+        const std::string_view name = std::string_view(path_).substr(path_.find_last_of('/') + 1);
+        current_ = {reading.schedule, FromFileName(name)};
+        writeDialog_.initialDir = FromFileName(path_.substr(0, path_.size() - name.size()));
+        opened_();
+    });
+}
+
+void SongCommands::WriteSongClick() {
+    if (!song_)
+        return;
+    if (!services_.runFileDialog(writeDialog_, true))
+        return;
+    writeDialog_.fileName = SaveFileName(writeDialog_);
+    editor_.Store(editor_.Current());
+    if (!song::WriteSongWithSetUp(FileNameBytes(writeDialog_.fileName), *song_, editor_.Channels()))
+        services_.showMessage(Message(kCannotSaveMessage));
+}

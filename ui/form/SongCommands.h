@@ -1,0 +1,69 @@
+#pragma once
+// Open Song and Write to Song: the set-up a song gives the sixteen parts
+// becomes the window's, and the window's goes back into a copy of the song.
+// The window keeps the song it opened, and what a port needs to play it.
+
+#include "gs/ChannelData.h"
+#include "midi/Schedule.h"
+#include "ui/form/FormServices.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class ChannelEditor;
+class HandlerRunner;
+class ProgramGroup;
+class SystemExclusiveSender;
+namespace song {
+struct Song;
+}
+
+// What the window tells of the song it holds.
+struct SongInWindow {
+    std::shared_ptr<const Schedule> schedule; // null while no song is open
+    QString name;                             // the file's name as shown
+};
+
+class SongCommands : public QObject {
+  public:
+    SongCommands(ChannelEditor &editor, ProgramGroup &program, SystemExclusiveSender &sysex,
+                 HandlerRunner &handlers, FileDialogState &openDialog, FileDialogState &writeDialog,
+                 WindowServices services, std::function<void()> opened);
+    ~SongCommands() override;
+
+    void OpenSongClick();
+    void WriteSongClick();
+    // Reads the song named by its bytes on a thread of the pool, so that a
+    // long song never holds the window up, and then, as a user action of its
+    // own (one undoable step), sets the sixteen channels to the song's
+    // set-up, shows the current channel and sends every channel as after
+    // Open. A file that is no song says why and changes nothing.
+    void OpenSong(const std::string &path);
+
+    const SongInWindow &Current() const { return current_; }
+    // A song is being read: its set-up is not in the window yet.
+    bool Reading() const { return pending_ > 0; }
+
+  private:
+    struct ReadSong;
+    void Apply(const ReadSong &read);
+
+    ChannelEditor &editor_;
+    ProgramGroup &program_;
+    SystemExclusiveSender &sysex_;
+    HandlerRunner &handlers_;
+    FileDialogState &openDialog_;
+    FileDialogState &writeDialog_;
+    WindowServices services_;
+    std::function<void()> opened_;
+
+    std::string path_; // the opened song's path as bytes
+    std::shared_ptr<const song::Song> song_;
+    SongInWindow current_;
+    int pending_ = 0;         // reads started and not yet applied
+    unsigned latestRead_ = 0; // only the last read asked for is applied
+};
