@@ -2,11 +2,13 @@
 
 #include "gs/PartParameters.h"
 #include "midi/MidiConstants.h"
+#include "midi/SystemMessages.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <sstream>
 
 namespace {
 
@@ -40,8 +42,9 @@ constexpr std::uint32_t RowsCarriedBy(Carrier carrier) {
 }
 
 constexpr std::uint32_t kConductorLength = kEndEventSize;
-// What WriteChannelTrack writes: the levels, the bank and program, the
-// effects and the NRPNs, then the end of the track.
+// What WriteChannelTrack writes for a channel whose part settings are at
+// their defaults: the levels, the bank and program, the effects and the
+// NRPNs, then the end of the track.
 constexpr std::uint32_t kChannelTrackLength =
     kControllerEventSize *
         (RowsOf(PartGroup::Volume) + kBankControllers + RowsOf(PartGroup::Effect) +
@@ -64,6 +67,7 @@ class SmfBytes {
     template <std::size_t N> void Put(const std::array<Byte, N> &bytes) {
         out_.write(reinterpret_cast<const char *>(bytes.data()), N);
     }
+    void Put(const std::string &bytes) { out_.write(bytes.data(), std::ssize(bytes)); }
     void Put16(std::uint16_t value) {
         Put({static_cast<Byte>(value >> 8), static_cast<Byte>(value)});
     }
@@ -107,6 +111,39 @@ class ChannelTrack {
         Controller(midi::kCcNrpnLsb, lsb);
         Controller(midi::kCcDataEntry, NrpnDataByte(offset));
     }
+    // A part setting as the window sends it: a GS module reads the same
+    // messages from the file.
+    void PartSetting(const PartParameter &parameter, int value) {
+        switch (parameter.carrier) {
+        case Carrier::Rpn: {
+            const RpnDataBytes data = RpnData(parameter, value);
+            Controller(midi::kCcRpnMsb, 0);
+            Controller(midi::kCcRpnLsb, parameter.number);
+            Controller(midi::kCcDataEntry, data.msb);
+            if (data.lsb >= 0)
+                Controller(midi::kCcDataEntryLsb, data.lsb);
+            Controller(midi::kCcRpnMsb, midi::kRpnNull);
+            Controller(midi::kCcRpnLsb, midi::kRpnNull);
+            break;
+        }
+        case Carrier::GsSysEx: {
+            const sysex::GsDataSetMessage message = sysex::GsDataSet(
+                sysex::GsPartAddress(channel_, static_cast<Byte>(parameter.number)),
+                static_cast<Byte>(GsPartData(parameter, value)));
+            // The length counts the bytes after F0; ten fit in one byte.
+            bytes_.Put({kNoDelay, midi::kSysExStart, static_cast<Byte>(message.size() - 1)});
+            for (std::size_t at = 1; at < message.size(); ++at)
+                bytes_.Put({message[at]});
+            break;
+        }
+        case Carrier::Controller:
+            Controller(parameter.number, value);
+            break;
+        case Carrier::Nrpn:
+        case Carrier::Bank:
+            break;
+        }
+    }
 
   private:
     SmfBytes &bytes_;
@@ -127,8 +164,11 @@ void WriteConductorTrack(SmfBytes &bytes) {
 }
 
 void WriteChannelTrack(SmfBytes &bytes, int channel, const TChannelData &r) {
-    bytes.TrackHeader(kChannelTrackLength);
-    ChannelTrack track(bytes, channel);
+    // The part settings make a track longer than the table alone says; the
+    // events are gathered first so that the header can give their length.
+    std::ostringstream events;
+    SmfBytes eventBytes(events);
+    ChannelTrack track(eventBytes, channel);
     track.Levels(PartGroup::Volume, r);
     track.Controller(midi::kCcBankMsb, r.Variation);
     track.Controller(midi::kCcBankLsb, r.Map);
@@ -136,7 +176,12 @@ void WriteChannelTrack(SmfBytes &bytes, int channel, const TChannelData &r) {
     track.Levels(PartGroup::Effect, r);
     for (const PartParameter *parameter : ParametersCarriedBy(Carrier::Nrpn))
         track.Nrpn(parameter->number, r.*parameter->field);
-    bytes.EndOfTrack(kEndDelay);
+    for (const PartParameter *parameter : PartSettingsOffDefault(r))
+        track.PartSetting(*parameter, r.*parameter->field);
+    eventBytes.EndOfTrack(kEndDelay);
+    const std::string body = std::move(events).str();
+    bytes.TrackHeader(static_cast<std::uint32_t>(body.size()));
+    bytes.Put(body);
 }
 
 } // namespace

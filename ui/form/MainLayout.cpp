@@ -36,15 +36,16 @@ struct GroupLayout {
 };
 
 // The group boxes, in the order of kGroups.
-enum Group { kVibrato, kFilter, kEnvelope, kPreview, kProgram, kVolume, kEffect, kGroupCount };
-
-// Where the control of a part parameter stands; its caption, range and
-// first value come from the parameter's row of the part table.
-struct ParameterLayout {
-    Group group;
-    ValueField field;
-    int number; // the edit is "Edit<number>", its bar "TrackBar<number>"
-    int labelTop;
+enum Group {
+    kVibrato,
+    kFilter,
+    kEnvelope,
+    kPreview,
+    kProgram,
+    kVolume,
+    kEffect,
+    kPart,
+    kGroupCount
 };
 
 constexpr int kEditWidth = 121;
@@ -53,6 +54,17 @@ constexpr int kBarHeight = 17;
 constexpr int kLabelHeight = 12;
 constexpr int kSlotLeft = 8;
 constexpr int kTickInterval = 8;
+
+// Where the control of a part parameter stands; its caption, range and
+// first value come from the parameter's row of the part table.
+struct ParameterLayout {
+    Group group;
+    ValueField field;
+    int number; // the edit is "Edit<number>", its bar "TrackBar<number>"
+    int labelTop;
+    int left = kSlotLeft;
+    int width = kEditWidth;
+};
 
 // Group captions sit on the frame line, a little in from its left end, as a
 // classic group box draws them; the frame starts half a caption down. Drop-
@@ -71,7 +83,16 @@ const GroupLayout kGroups[kGroupCount] = {
     {"GroupBox5", "Program", {0, 200, 137, 145}},
     {"GroupBox6", "Volume", {144, 200, 137, 145}},
     {"GroupBox7", "Effect", {288, 200, 137, 145}},
+    // Below the designed window, so that everything above stays where it was.
+    {"GroupBox8", "GS ﾊﾟｰﾄ", {0, 490, 425, 113}},
 };
+
+// The part settings sit four to a row, narrower than the designed slots.
+constexpr int kPartColumn = 104;
+constexpr int kPartWidth = 97;
+constexpr int PartLeft(int column) {
+    return kSlotLeft + column * kPartColumn;
+}
 
 const ParameterLayout kParameters[] = {
     {kVibrato, &TChannelData::VibRate, 1, 16},   {kVibrato, &TChannelData::VibDepth, 2, 64},
@@ -80,11 +101,18 @@ const ParameterLayout kParameters[] = {
     {kEnvelope, &TChannelData::Decay, 8, 64},    {kEnvelope, &TChannelData::Release, 9, 112},
     {kVolume, &TChannelData::Volume, 14, 16},    {kVolume, &TChannelData::Expression, 15, 80},
     {kEffect, &TChannelData::Reverb, 16, 16},    {kEffect, &TChannelData::Chorus, 17, 80},
+    {kPart, &TChannelData::Pan, 19, 16, PartLeft(0), kPartWidth},
+    {kPart, &TChannelData::BendRange, 20, 16, PartLeft(1), kPartWidth},
+    {kPart, &TChannelData::CoarseTune, 21, 16, PartLeft(2), kPartWidth},
+    {kPart, &TChannelData::FineTune, 22, 16, PartLeft(3), kPartWidth},
+    {kPart, &TChannelData::KeyShift, 23, 64, PartLeft(0), kPartWidth},
+    {kPart, &TChannelData::VelocityDepth, 24, 64, PartLeft(1), kPartWidth},
+    {kPart, &TChannelData::VelocityOffset, 25, 64, PartLeft(2), kPartWidth},
 };
 
 // The volume and effect groups leave more room between the edit and its bar.
 int BarOffset(int number) {
-    return number >= 14 ? 40 : 32;
+    return number >= 14 && number <= 17 ? 40 : 32;
 }
 
 // Parameter labels are numbered after their edit, past the names the design
@@ -174,7 +202,7 @@ QValidator::State TrackNameValidator::validate(QString &input, int &) const {
 void TForm1::BuildControls() {
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
-    client->setFixedSize(425, 490);
+    client->setFixedSize(425, 603);
     // Before the controls exist: set afterwards, it would polish each of
     // them a second time, which costs the start a noticeable while.
     client->setStyleSheet(QString::fromLatin1(kClassicLook));
@@ -196,7 +224,7 @@ void TForm1::BuildControls() {
     std::array<QGroupBox *, kGroupCount> groups{};
     for (int index = 0; index < kGroupCount; ++index) {
         const GroupLayout &item = kGroups[index];
-        groups[index] = new QGroupBox(QString::fromLatin1(item.caption), client);
+        groups[index] = new QGroupBox(QString::fromUtf8(item.caption), client);
         groups[index]->setObjectName(QString::fromLatin1(item.name));
         groups[index]->setGeometry(item.geometry);
     }
@@ -206,7 +234,7 @@ void TForm1::BuildControls() {
 
     // The tab order of the design, given for the window's top-level controls.
     SetTabOrder({groups[kVibrato], groups[kFilter], groups[kEnvelope], ComboBox1, groups[kPreview],
-                 groups[kProgram], groups[kVolume], groups[kEffect], Edit18});
+                 groups[kProgram], groups[kVolume], groups[kEffect], Edit18, groups[kPart]});
     GuardWheel();
 }
 
@@ -254,13 +282,13 @@ void TForm1::BuildParameterGroups(std::span<QGroupBox *const> groups) {
         QGroupBox *group = groups[item.group];
         const QString number = QString::number(item.number);
         QLabel *label = AddLabel(group, ParameterLabelName(item.number).toLatin1().constData(),
-                                 QString::fromLatin1(parameter.caption), {kSlotLeft, item.labelTop});
-        QLineEdit *edit =
-            AddEdit(group, QStringLiteral("Edit") + number, QString::number(parameter.defaultValue),
-                    {kSlotLeft, item.labelTop + 16, kEditWidth, kEditHeight});
+                                 QString::fromUtf8(parameter.caption), {item.left, item.labelTop});
+        QLineEdit *edit = AddEdit(group, QStringLiteral("Edit") + number,
+                                  ShownValue(parameter, parameter.defaultValue),
+                                  {item.left, item.labelTop + 16, item.width, kEditHeight});
         QSlider *bar =
             AddBar(group, QStringLiteral("TrackBar") + number,
-                   {kSlotLeft, item.labelTop + BarOffset(item.number), kEditWidth, kBarHeight},
+                   {item.left, item.labelTop + BarOffset(item.number), item.width, kBarHeight},
                    parameter.minimum, parameter.maximum, parameter.defaultValue, edit);
         if (parameter.hint)
             for (QWidget *control : std::initializer_list<QWidget *>{label, edit, bar})
