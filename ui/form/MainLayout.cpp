@@ -62,8 +62,6 @@ struct ParameterLayout {
     ValueField field;
     int number; // the edit is "Edit<number>", its bar "TrackBar<number>"
     int labelTop;
-    int left = kSlotLeft;
-    int width = kEditWidth;
 };
 
 // Group captions sit on the frame line, a little in from its left end, as a
@@ -83,16 +81,10 @@ const GroupLayout kGroups[kGroupCount] = {
     {"GroupBox5", "Program", {0, 200, 137, 145}},
     {"GroupBox6", "Volume", {144, 200, 137, 145}},
     {"GroupBox7", "Effect", {288, 200, 137, 145}},
-    // Below the designed window, so that everything above stays where it was.
-    {"GroupBox8", "GS ﾊﾟｰﾄ", {0, 490, 425, 113}},
+    // Right of the designed window, so that everything there stays where it
+    // was and the window keeps its height.
+    {"GroupBox8", "GS ﾊﾟｰﾄ", {432, 32, 137, 457}},
 };
-
-// The part settings sit four to a row, narrower than the designed slots.
-constexpr int kPartColumn = 104;
-constexpr int kPartWidth = 97;
-constexpr int PartLeft(int column) {
-    return kSlotLeft + column * kPartColumn;
-}
 
 const ParameterLayout kParameters[] = {
     {kVibrato, &TChannelData::VibRate, 1, 16},   {kVibrato, &TChannelData::VibDepth, 2, 64},
@@ -101,13 +93,13 @@ const ParameterLayout kParameters[] = {
     {kEnvelope, &TChannelData::Decay, 8, 64},    {kEnvelope, &TChannelData::Release, 9, 112},
     {kVolume, &TChannelData::Volume, 14, 16},    {kVolume, &TChannelData::Expression, 15, 80},
     {kEffect, &TChannelData::Reverb, 16, 16},    {kEffect, &TChannelData::Chorus, 17, 80},
-    {kPart, &TChannelData::Pan, 19, 16, PartLeft(0), kPartWidth},
-    {kPart, &TChannelData::BendRange, 20, 16, PartLeft(1), kPartWidth},
-    {kPart, &TChannelData::CoarseTune, 21, 16, PartLeft(2), kPartWidth},
-    {kPart, &TChannelData::FineTune, 22, 16, PartLeft(3), kPartWidth},
-    {kPart, &TChannelData::KeyShift, 23, 64, PartLeft(0), kPartWidth},
-    {kPart, &TChannelData::VelocityDepth, 24, 64, PartLeft(1), kPartWidth},
-    {kPart, &TChannelData::VelocityOffset, 25, 64, PartLeft(2), kPartWidth},
+    {kPart, &TChannelData::Pan, 19, 16},
+    {kPart, &TChannelData::BendRange, 20, 72},
+    {kPart, &TChannelData::CoarseTune, 21, 128},
+    {kPart, &TChannelData::FineTune, 22, 184},
+    {kPart, &TChannelData::KeyShift, 23, 240},
+    {kPart, &TChannelData::VelocityDepth, 24, 296},
+    {kPart, &TChannelData::VelocityOffset, 25, 352},
 };
 
 // The volume and effect groups leave more room between the edit and its bar.
@@ -202,7 +194,7 @@ QValidator::State TrackNameValidator::validate(QString &input, int &) const {
 void TForm1::BuildControls() {
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
-    client->setFixedSize(425, 603);
+    client->setFixedSize(569, 490);
     // Before the controls exist: set afterwards, it would polish each of
     // them a second time, which costs the start a noticeable while.
     client->setStyleSheet(QString::fromLatin1(kClassicLook));
@@ -282,13 +274,13 @@ void TForm1::BuildParameterGroups(std::span<QGroupBox *const> groups) {
         QGroupBox *group = groups[item.group];
         const QString number = QString::number(item.number);
         QLabel *label = AddLabel(group, ParameterLabelName(item.number).toLatin1().constData(),
-                                 QString::fromUtf8(parameter.caption), {item.left, item.labelTop});
+                                 QString::fromUtf8(parameter.caption), {kSlotLeft, item.labelTop});
         QLineEdit *edit = AddEdit(group, QStringLiteral("Edit") + number,
                                   ShownValue(parameter, parameter.defaultValue),
-                                  {item.left, item.labelTop + 16, item.width, kEditHeight});
+                                  {kSlotLeft, item.labelTop + 16, kEditWidth, kEditHeight});
         QSlider *bar =
             AddBar(group, QStringLiteral("TrackBar") + number,
-                   {item.left, item.labelTop + BarOffset(item.number), item.width, kBarHeight},
+                   {kSlotLeft, item.labelTop + BarOffset(item.number), kEditWidth, kBarHeight},
                    parameter.minimum, parameter.maximum, parameter.defaultValue, edit);
         if (parameter.hint)
             for (QWidget *control : std::initializer_list<QWidget *>{label, edit, bar})
