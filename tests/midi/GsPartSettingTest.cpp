@@ -19,7 +19,9 @@
 namespace {
 using namespace offline;
 
-constexpr int kOrgan = 16; // sets off at once and holds
+// One voice, in the middle: an organ's stereo pair would blur both the
+// pitch and the pan.
+constexpr int kFlute = 73;
 constexpr int kKey = 60;
 constexpr double kHeld = 1.0;
 
@@ -34,13 +36,13 @@ struct Heard {
 // Plays the window's messages for `row` at `value` on channel 1, then a note
 // (and whatever `before` sends just before it).
 Heard Play(const PartParameter *row, int value, int velocity = kVelocity,
-           const std::function<void(BuiltinSynth &)> &before = {}) {
+           const std::function<void(BuiltinSynth &)> &before = {}, int key = kKey) {
     auto synth = BuiltinSynth::StartOffline();
     if (!synth)
         return {};
     Send(*synth, 0xB0, 91, 0);
     Send(*synth, 0xB0, 93, 0);
-    Send(*synth, 0xC0, kOrgan);
+    Send(*synth, 0xC0, kFlute);
     if (row) {
         RecordingMidiPlatform platform{{"Port"}};
         CMidiOutDevice device{platform};
@@ -55,7 +57,7 @@ Heard Play(const PartParameter *row, int value, int velocity = kVelocity,
     }
     if (before)
         before(*synth);
-    Send(*synth, 0x90, kKey, velocity);
+    Send(*synth, 0x90, key, velocity);
     Render(*synth, 0.2); // past the attack
     return {Render(*synth, kHeld)};
 }
@@ -84,11 +86,15 @@ const PartParameter &Row(ValueField field) {
     return ParameterOf(field);
 }
 
+// Where a setting must put the note: `cents` above the same tone played
+// plainly at `referenceKey`, both measured the same way, so that the tone's
+// own tuning and the measure's leanings cancel out.
 struct PitchCase {
     std::string name;
     ValueField field;
     int value;
-    double key; // where the note must sound
+    int referenceKey;
+    double cents;
     bool bendUp = false;
 };
 
@@ -107,23 +113,22 @@ TEST_P(SettingPitch, NoteSoundsWhereTheSettingPutsIt) {
     const Heard heard = Play(&Row(c.field), c.value, kVelocity, bend);
     if (heard.stereo.empty())
         GTEST_SKIP() << "no soundfont";
-    EXPECT_NEAR(PitchAgainst(heard, c.key), 0.0, 8.0);
-    // and not where the note would be without it
-    const Heard plain = Play(nullptr, 0, kVelocity, bend);
-    EXPECT_GT(std::abs(PitchAgainst(plain, c.key)), 20.0);
+    const Heard reference = Play(nullptr, 0, kVelocity, {}, c.referenceKey);
+    EXPECT_NEAR(PitchAgainst(heard, c.referenceKey) - PitchAgainst(reference, c.referenceKey),
+                c.cents, 6.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tuning, SettingPitch,
     testing::Values(
         // a full bend up reaches the bend range, 12 semitones instead of 2
-        PitchCase{"BendRange", &TChannelData::BendRange, 12, kKey + 12 - 0.0001, true},
-        PitchCase{"CoarseTuneUp", &TChannelData::CoarseTune, 5, kKey + 5},
-        PitchCase{"CoarseTuneDown", &TChannelData::CoarseTune, -3, kKey - 3},
-        PitchCase{"FineTuneUp", &TChannelData::FineTune, 50, kKey + 0.5},
-        PitchCase{"FineTuneDown", &TChannelData::FineTune, -40, kKey - 0.4},
-        PitchCase{"KeyShiftDown", &TChannelData::KeyShift, -7, kKey - 7},
-        PitchCase{"KeyShiftUp", &TChannelData::KeyShift, 4, kKey + 4}),
+        PitchCase{"BendRange", &TChannelData::BendRange, 12, kKey + 12, 0, true},
+        PitchCase{"CoarseTuneUp", &TChannelData::CoarseTune, 5, kKey + 5, 0},
+        PitchCase{"CoarseTuneDown", &TChannelData::CoarseTune, -3, kKey - 3, 0},
+        PitchCase{"FineTuneUp", &TChannelData::FineTune, 50, kKey, 50},
+        PitchCase{"FineTuneDown", &TChannelData::FineTune, -40, kKey, -40},
+        PitchCase{"KeyShiftDown", &TChannelData::KeyShift, -7, kKey - 7, 0},
+        PitchCase{"KeyShiftUp", &TChannelData::KeyShift, 4, kKey + 4, 0}),
     [](const auto &info) { return info.param.name; });
 
 TEST(SettingPan, PanMovesTheNoteToItsSide) {
@@ -132,9 +137,11 @@ TEST(SettingPan, PanMovesTheNoteToItsSide) {
         GTEST_SKIP() << "no soundfont";
     const Heard centre = Play(nullptr, 0);
     const Heard right = Play(&Row(&TChannelData::Pan), 120);
-    EXPECT_GT(Channel(left, 0), 3 * Channel(left, 1));
-    EXPECT_GT(Channel(right, 1), 3 * Channel(right, 0));
-    EXPECT_NEAR(Channel(centre, 0) / Channel(centre, 1), 1.0, 0.2);
+    const auto leftOverRight = [](const Heard &heard) { return Channel(heard, 0) / Channel(heard, 1); };
+    // The soundfont's flute keeps some of itself on the far side even at
+    // the ends, so the balance moves by half again rather than all the way.
+    EXPECT_GT(leftOverRight(left), 1.5 * leftOverRight(centre));
+    EXPECT_LT(leftOverRight(right), leftOverRight(centre) / 1.5);
 }
 
 TEST(SettingPan, RandomPanPlacesNotesApart) {
@@ -145,7 +152,7 @@ TEST(SettingPan, RandomPanPlacesNotesApart) {
         GTEST_SKIP() << "no soundfont";
     Send(*synth, 0xB0, 91, 0);
     Send(*synth, 0xB0, 93, 0);
-    Send(*synth, 0xC0, kOrgan);
+    Send(*synth, 0xC0, kFlute);
     Send(*synth, 0xB0, 10, 0);
     std::vector<double> balances;
     for (int note = 0; note < 6; ++note) {
@@ -202,7 +209,7 @@ TEST(SettingKeyShift, NoteOffEndsTheShiftedNoteAfterTheShiftMoved) {
     CMidiOutDevice device{platform};
     device.Open(0);
     const PartParameter &shift = Row(&TChannelData::KeyShift);
-    Send(*synth, 0xC0, kOrgan);
+    Send(*synth, 0xC0, kFlute);
     TransmitParameter(device, 0, shift, 5);
     synth->SendLong(platform.Messages().back());
     Send(*synth, 0x90, kKey, kVelocity);
