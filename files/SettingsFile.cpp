@@ -23,7 +23,6 @@ void WriteSettingsFile(std::ostream &out, const ChannelBank &channels) {
 }
 
 namespace {
-constexpr std::string_view kPartSettingsTag{"SVPARTS\0", 8};
 constexpr std::size_t kValueBytes = 4;
 
 void PutValue(std::ostream &out, std::int32_t value) {

@@ -22,6 +22,9 @@ inline constexpr std::array<char, 15> kSettingsHeader{'N', 'N', ' ', 'F', 'I', '
 inline constexpr std::size_t kSettingsFileSize =
     kSettingsHeader.size() + kChannelCount * kRecordSize;
 
+// What begins the part settings after the records of a full set-up.
+inline constexpr std::string_view kPartSettingsTag{"SVPARTS\0", 8};
+
 void WriteSettingsFile(std::ostream &out, const ChannelBank &channels);
 // The settings file and the part settings after it.
 void WriteFullSetUp(std::ostream &out, const ChannelBank &channels);
