@@ -47,8 +47,15 @@ void SaveChannelIni(const std::string &fullPath, const TChannelData &record) {
     if (!existing)
         throw EIniWriteError(IniWriteErrorText(fullPath));
     IniEditor editor(*existing);
-    for (const PartParameter &row : kPartParameters)
-        editor.SetValue(IniSection(row.group), row.iniKey, std::to_string(record.*row.field));
+    for (const PartParameter &row : kPartParameters) {
+        // A part setting at its default is written only over a key that is
+        // already there, so that a file of the fifteen numbers stays as it was.
+        const bool unsaid = row.group == PartGroup::Part &&
+                            record.*row.field == row.defaultValue &&
+                            !editor.Value(IniSection(row.group), row.iniKey);
+        if (!unsaid)
+            editor.SetValue(IniSection(row.group), row.iniKey, std::to_string(record.*row.field));
+    }
     if (!WriteFileSafely(fullPath, editor.Text()))
         throw EIniWriteError(IniWriteErrorText(fullPath));
 }

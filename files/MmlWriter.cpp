@@ -3,6 +3,7 @@
 #include "files/FileMessages.h"
 #include "gs/PartParameters.h"
 #include "midi/MidiConstants.h"
+#include "midi/SystemMessages.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -10,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -94,11 +96,48 @@ const char *BlockTitle(PartGroup group) {
     case PartGroup::Program:
     case PartGroup::Volume:
     case PartGroup::Effect:
+    case PartGroup::Part:
         break;
     }
     // These groups are on the set-up line; should one gain an NRPN, its block
     // is still set apart by an empty line.
     return "\n";
+}
+
+constexpr const char *kPartBlockTitle = "\n/*   Part\t*/\n";
+
+// A part setting in the dialect's raw forms: controllers as the set-up line
+// writes the effects ("y<number>,<value>"), an RPN as its controllers with
+// the cancel after it, and a GS data set as the exclusive "X" with every
+// byte of the message in the hex notation of the NRPN lines.
+void WritePartSetting(std::ostream &out, int channel, const PartParameter &row, int value) {
+    switch (row.carrier) {
+    case Carrier::Controller:
+        Print(out, "y%d,%d", row.number, Data(value));
+        break;
+    case Carrier::Rpn: {
+        const RpnDataBytes data = RpnData(row, value);
+        Print(out, "y%d,0 y%d,%d y%d,%d", midi::kCcRpnMsb, midi::kCcRpnLsb, row.number,
+              midi::kCcDataEntry, data.msb);
+        if (data.lsb >= 0)
+            Print(out, " y%d,%d", midi::kCcDataEntryLsb, data.lsb);
+        Print(out, " y%d,%d y%d,%d", midi::kCcRpnMsb, midi::kRpnNull, midi::kCcRpnLsb,
+              midi::kRpnNull);
+        break;
+    }
+    case Carrier::GsSysEx: {
+        const sysex::GsDataSetMessage message =
+            sysex::GsDataSet(sysex::GsPartAddress(channel, static_cast<std::uint8_t>(row.number)),
+                             static_cast<std::uint8_t>(GsPartData(row, value)));
+        out << 'X';
+        for (std::size_t at = 0; at < message.size(); ++at)
+            Print(out, at == 0 ? "x%02X" : ",x%02X", static_cast<unsigned>(message[at]));
+        break;
+    }
+    case Carrier::Nrpn:
+    case Carrier::Bank:
+        break;
+    }
 }
 
 // The numbers 1..16 of the channels that are written.
@@ -122,6 +161,22 @@ void WriteMml(std::ostream &out, const ChannelBank &channels) {
         out << BlockTitle(rows.front()->group);
         for (int number : named)
             WriteNrpnLine(out, rows, channels[number - 1]);
+    }
+    // The part settings follow only where one is off its default, so that
+    // the text of a set-up without them is what it always was.
+    bool titled = false;
+    for (int number : named) {
+        const TChannelData &record = channels[number - 1];
+        const std::vector<const PartParameter *> rows = PartSettingsOffDefault(record);
+        if (rows.empty())
+            continue;
+        if (!std::exchange(titled, true))
+            out << kPartBlockTitle;
+        WriteName(out, record);
+        for (const PartParameter *row : rows) {
+            WritePartSetting(out, number - 1, *row, record.*row->field);
+            out << (row == rows.back() ? '\n' : ' ');
+        }
     }
 }
 

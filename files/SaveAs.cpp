@@ -1,18 +1,22 @@
 #include "files/SaveAs.h"
 
+#include "files/FileMessages.h"
 #include "files/MmlWriter.h"
 #include "files/SafeFileWriter.h"
 #include "files/SettingsFile.h"
 #include "files/SmfWriter.h"
+#include "gs/PartParameters.h"
 
 #include <algorithm>
 #include <sstream>
+#include <vector>
 
 std::optional<SaveAsKind> SaveAsKindFromFilterIndex(int filterIndex) {
     switch (filterIndex) {
     case static_cast<int>(SaveAsKind::Mml):
     case static_cast<int>(SaveAsKind::Smf):
     case static_cast<int>(SaveAsKind::Settings):
+    case static_cast<int>(SaveAsKind::FullSetUp):
         return static_cast<SaveAsKind>(filterIndex);
     default:
         return std::nullopt;
@@ -27,6 +31,8 @@ const char *SaveAsExtension(SaveAsKind kind) {
         return "mid";
     case SaveAsKind::Settings:
         return "nn";
+    case SaveAsKind::FullSetUp:
+        return "nnx";
     }
     return "";
 }
@@ -70,6 +76,9 @@ std::string SaveAsBytes(SaveAsKind kind, const ChannelBank &channels) {
     case SaveAsKind::Settings:
         WriteSettingsFile(out, channels);
         break;
+    case SaveAsKind::FullSetUp:
+        WriteFullSetUp(out, channels);
+        break;
     }
     return std::move(out).str();
 }
@@ -81,4 +90,28 @@ bool SaveBankAs(SaveAsKind kind, const std::string &path, const ChannelBank &cha
 std::string SaveAsWarning(SaveAsKind kind, const ChannelBank &channels) {
     return kind == SaveAsKind::Mml ? MmlTrackNameWarning(FindMmlTrackNameProblems(channels))
                                    : std::string();
+}
+
+bool HoldsTheSet(SaveAsKind kind) {
+    return kind == SaveAsKind::Settings || kind == SaveAsKind::FullSetUp;
+}
+
+std::string SettingsLossQuestion(SaveAsKind kind, const ChannelBank &channels) {
+    if (kind != SaveAsKind::Settings)
+        return {};
+    std::string lines;
+    for (int index = 0; index < kChannelCount; ++index) {
+        const std::vector<const PartParameter *> lost = PartSettingsOffDefault(channels[index]);
+        if (lost.empty())
+            continue;
+        std::string names;
+        for (const PartParameter *row : lost)
+            names += (names.empty() ? "" : ", ") + std::string(row->caption);
+        std::string line(kSettingsLossLine);
+        line.replace(line.find("%d"), 2, std::to_string(index + 1));
+        line.replace(line.find("%s"), 2, names);
+        lines += line + "\n";
+    }
+    return lines.empty() ? std::string() : std::string(kSettingsLossTitle) + "\n" + lines +
+                                               std::string(kSettingsLossQuestion);
 }

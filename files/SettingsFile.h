@@ -1,6 +1,13 @@
 #pragma once
 // The settings file (".nn"): a 15-byte header and the sixteen channel
 // records byte for byte, 1167 bytes in all.
+//
+// The full set-up (".nnx") is the same 1167 bytes followed by the part
+// settings that a settings file has no room for: the tag "SVPARTS\0", the
+// number of entries in a byte, and each entry as its INI key (ASCII, NUL-
+// terminated) followed by the sixteen channels' values as little-endian
+// signed 32-bit integers. A key this program does not know is skipped and a
+// missing one leaves its default, so that entries can be added later.
 
 #include "gs/ChannelData.h"
 
@@ -15,7 +22,12 @@ inline constexpr std::array<char, 15> kSettingsHeader{'N', 'N', ' ', 'F', 'I', '
 inline constexpr std::size_t kSettingsFileSize =
     kSettingsHeader.size() + kChannelCount * kRecordSize;
 
+// What begins the part settings after the records of a full set-up.
+inline constexpr std::string_view kPartSettingsTag{"SVPARTS\0", 8};
+
 void WriteSettingsFile(std::ostream &out, const ChannelBank &channels);
+// The settings file and the part settings after it.
+void WriteFullSetUp(std::ostream &out, const ChannelBank &channels);
 
 enum class SettingsReadStatus {
     Ok,
@@ -30,7 +42,9 @@ struct SettingsReadResult {
 
 // A file is taken whole or not at all: a caller that assigns `channels` only
 // on Ok never mixes records of two files. Bytes after the sixteenth record
-// are ignored. Record values are not checked.
+// are ignored unless they begin with the full set-up's tag; then the part
+// settings are read from them, and a cut or broken extension makes the file
+// NotSettingsFile. Record values are not checked.
 SettingsReadResult ParseSettingsFile(std::string_view bytes);
 SettingsReadResult ReadSettingsFile(const std::string &path);
 

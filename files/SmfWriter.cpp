@@ -2,6 +2,7 @@
 
 #include "gs/PartParameters.h"
 #include "midi/MidiConstants.h"
+#include "midi/SystemMessages.h"
 
 #include <algorithm>
 #include <array>
@@ -41,8 +42,9 @@ constexpr std::uint32_t RowsCarriedBy(Carrier carrier) {
 }
 
 constexpr std::uint32_t kConductorLength = kEndEventSize;
-// What ChannelSetUpMessages gives: the levels, the bank and program, the
-// effects and the NRPNs, then the end of the track.
+// What ChannelSetUpMessages gives for a channel whose part settings are at
+// their defaults: the levels, the bank and program, the effects and the
+// NRPNs, then the end of the track.
 constexpr std::uint32_t kChannelTrackLength =
     kControllerEventSize *
         (RowsOf(PartGroup::Volume) + kBankControllers + RowsOf(PartGroup::Effect) +
@@ -65,6 +67,7 @@ class SmfBytes {
     template <std::size_t N> void Put(const std::array<Byte, N> &bytes) {
         out_.write(reinterpret_cast<const char *>(bytes.data()), N);
     }
+    void Put(const std::string &bytes) { out_.write(bytes.data(), std::ssize(bytes)); }
     void Put16(std::uint16_t value) {
         Put({static_cast<Byte>(value >> 8), static_cast<Byte>(value)});
     }
@@ -108,6 +111,36 @@ class ChannelSetUp {
         Controller(midi::kCcNrpnLsb, lsb);
         Controller(midi::kCcDataEntry, NrpnDataByte(offset));
     }
+    // A part setting as the window sends it: a GS module reads the same
+    // messages from the file.
+    void PartSetting(const PartParameter &parameter, int value) {
+        switch (parameter.carrier) {
+        case Carrier::Rpn: {
+            const RpnDataBytes data = RpnData(parameter, value);
+            Controller(midi::kCcRpnMsb, 0);
+            Controller(midi::kCcRpnLsb, parameter.number);
+            Controller(midi::kCcDataEntry, data.msb);
+            if (data.lsb >= 0)
+                Controller(midi::kCcDataEntryLsb, data.lsb);
+            Controller(midi::kCcRpnMsb, midi::kRpnNull);
+            Controller(midi::kCcRpnLsb, midi::kRpnNull);
+            break;
+        }
+        case Carrier::GsSysEx: {
+            const sysex::GsDataSetMessage message = sysex::GsDataSet(
+                sysex::GsPartAddress(channel_, static_cast<Byte>(parameter.number)),
+                static_cast<Byte>(GsPartData(parameter, value)));
+            messages_.emplace_back(message.begin(), message.end());
+            break;
+        }
+        case Carrier::Controller:
+            Controller(parameter.number, value);
+            break;
+        case Carrier::Nrpn:
+        case Carrier::Bank:
+            break;
+        }
+    }
     std::vector<SetUpMessage> Take() { return std::move(messages_); }
 
   private:
@@ -129,11 +162,20 @@ void WriteConductorTrack(SmfBytes &bytes) {
 }
 
 void WriteChannelTrack(SmfBytes &bytes, int channel, const TChannelData &r) {
-    bytes.TrackHeader(kChannelTrackLength);
-    for (const SetUpMessage &message : ChannelSetUpMessages(channel, r)) {
-        bytes.Put({kNoDelay});
-        for (Byte b : message)
-            bytes.Put({b});
+    // A system exclusive event is F0, its length after F0, then the rest;
+    // the part settings' messages are short enough for a one-byte length.
+    const std::vector<SetUpMessage> messages = ChannelSetUpMessages(channel, r);
+    std::uint32_t length = kEndEventSize;
+    for (const SetUpMessage &message : messages)
+        length += 1 + static_cast<std::uint32_t>(message.size()) +
+                  (message.front() == midi::kSysExStart ? 1 : 0);
+    bytes.TrackHeader(length);
+    for (const SetUpMessage &message : messages) {
+        bytes.Put({kNoDelay, message.front()});
+        if (message.front() == midi::kSysExStart)
+            bytes.Put({static_cast<Byte>(message.size() - 1)});
+        for (std::size_t at = 1; at < message.size(); ++at)
+            bytes.Put({message[at]});
     }
     bytes.EndOfTrack(kEndDelay);
 }
@@ -161,5 +203,7 @@ std::vector<SetUpMessage> ChannelSetUpMessages(int channel, const TChannelData &
     track.Levels(PartGroup::Effect, r);
     for (const PartParameter *parameter : ParametersCarriedBy(Carrier::Nrpn))
         track.Nrpn(parameter->number, r.*parameter->field);
+    for (const PartParameter *parameter : PartSettingsOffDefault(r))
+        track.PartSetting(*parameter, r.*parameter->field);
     return track.Take();
 }

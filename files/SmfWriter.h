@@ -9,8 +9,9 @@
 #include <ostream>
 #include <vector>
 
-// The size of every file: the part table sets how many events a channel
-// track holds.
+// The size of every file whose part settings beyond the settings file are at
+// their defaults: the part table sets how many events a channel track holds.
+// A part setting off its default adds its messages at the end of its track.
 extern const std::size_t kSmfFileSize;
 
 // Every channel is written, named or not; names are not written. Values

@@ -13,7 +13,7 @@ TChannelData DefaultChannelValues() {
 }
 
 void CopyValues(const TChannelData &from, TChannelData &to) {
-    for (ValueField field : kValueFields)
+    for (ValueField field : kAllValueFields)
         to.*field = from.*field;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-// One channel's settings. The in-memory layout is the record of the settings
-// file: 72 bytes, a 12-byte NUL-terminated Shift-JIS track name and fifteen
-// signed 32-bit integers, little-endian on disk.
+// One channel's settings. The first 72 bytes are the record of the settings
+// file: a 12-byte NUL-terminated Shift-JIS track name and fifteen signed
+// 32-bit integers, little-endian on disk. The part settings after them are
+// ours alone: the settings file has no room for them, so only the window,
+// the history, the INI files, the exports and our own set-up file keep them.
 
 #include <array>
 #include <cstddef>
@@ -27,9 +29,21 @@ struct TChannelData {
     std::int32_t Expression{};
     std::int32_t Reverb{};
     std::int32_t Chorus{};
+
+    // Beyond the settings file's record. Each starts at what a GS module
+    // holds after a GS Reset, so that a record read from a settings file,
+    // which cannot say otherwise, leaves the part as the module has it.
+    std::int32_t Pan{64}; // 0 is random, as GS reads it
+    std::int32_t BendRange{2};
+    std::int32_t CoarseTune{};
+    std::int32_t FineTune{};
+    std::int32_t KeyShift{};
+    std::int32_t VelocityDepth{64};
+    std::int32_t VelocityOffset{64};
 };
 
-static_assert(sizeof(TChannelData) == 72);
+constexpr std::size_t kRecordSize = 72;
+static_assert(offsetof(TChannelData, Pan) == kRecordSize);
 static_assert(offsetof(TChannelData, TrackName) == 0);
 static_assert(offsetof(TChannelData, VibRate) == 12);
 static_assert(offsetof(TChannelData, VibDepth) == 16);
@@ -48,13 +62,12 @@ static_assert(offsetof(TChannelData, Reverb) == 64);
 static_assert(offsetof(TChannelData, Chorus) == 68);
 
 constexpr int kChannelCount = 16;
-constexpr std::size_t kRecordSize = sizeof(TChannelData);
 constexpr std::size_t kTrackNameSize = sizeof(TChannelData::TrackName);
 
 using ChannelBank = std::array<TChannelData, kChannelCount>;
 using ValueField = std::int32_t TChannelData::*;
 
-// The fifteen integer fields in record order, VibRate to Chorus.
+// The fifteen integer fields of the settings file's record, VibRate to Chorus.
 inline constexpr std::array<ValueField, 15> kValueFields{
     &TChannelData::VibRate,    &TChannelData::VibDepth,  &TChannelData::VibDelay,
     &TChannelData::Cutoff,     &TChannelData::Resonance, &TChannelData::Attack,
@@ -62,11 +75,28 @@ inline constexpr std::array<ValueField, 15> kValueFields{
     &TChannelData::Variation,  &TChannelData::Program,   &TChannelData::Volume,
     &TChannelData::Expression, &TChannelData::Reverb,    &TChannelData::Chorus};
 
+// The part settings that the settings file cannot keep, in record order.
+inline constexpr std::array<ValueField, 7> kPartSettingFields{
+    &TChannelData::Pan,          &TChannelData::BendRange,     &TChannelData::CoarseTune,
+    &TChannelData::FineTune,     &TChannelData::KeyShift,      &TChannelData::VelocityDepth,
+    &TChannelData::VelocityOffset};
+
+// Every integer field, the file's fifteen first.
+inline constexpr auto kAllValueFields = [] {
+    std::array<ValueField, kValueFields.size() + kPartSettingFields.size()> all{};
+    std::size_t at = 0;
+    for (ValueField field : kValueFields)
+        all[at++] = field;
+    for (ValueField field : kPartSettingFields)
+        all[at++] = field;
+    return all;
+}();
+
 // Each field at its default of the part table: what a channel INI file
 // without a key gives, and what the window shows before anything is loaded.
 TChannelData DefaultChannelValues();
 
-// Copies the fifteen integer fields, never the name.
+// Copies every integer field, never the name.
 void CopyValues(const TChannelData &from, TChannelData &to);
 
 // The name's bytes up to the first NUL, never more than the field holds.
@@ -80,6 +110,7 @@ void SetTrackName(TChannelData &record, std::string_view sjisName);
 // splitting a two-byte character.
 std::string_view CutShiftJis(std::string_view sjis, std::size_t maxBytes);
 
-// The record as the 72 bytes of the file, and back.
+// The record as the 72 bytes of the file, and back; the part settings beyond
+// them are not in those bytes and read back at their defaults.
 std::array<std::uint8_t, kRecordSize> RecordToBytes(const TChannelData &record);
 TChannelData RecordFromBytes(std::span<const std::uint8_t, kRecordSize> bytes);

@@ -9,16 +9,29 @@ void TransmitParameter(CMidiOutDevice &device, int channel, const PartParameter 
     case Carrier::Controller:
         device.ControlChange(channel, parameter.number, value);
         break;
+    case Carrier::Rpn: {
+        const RpnDataBytes data = RpnData(parameter, value);
+        device.Rpn(channel, 0, parameter.number, data.msb, data.lsb);
+        break;
+    }
+    case Carrier::GsSysEx:
+        device.GsPartDataSet(channel, parameter.number, GsPartData(parameter, value));
+        break;
     case Carrier::Bank:
         break;
     }
 }
 
-void TransmitChannel(CMidiOutDevice &device, int channel, const TChannelData &record) {
+void TransmitChannel(CMidiOutDevice &device, int channel, const TChannelData &record,
+                     PartSettings which) {
     for (Carrier carrier : {Carrier::Nrpn, Carrier::Controller})
         for (const PartParameter *parameter : ParametersCarriedBy(carrier))
-            TransmitParameter(device, channel, *parameter, record.*parameter->field);
+            if (parameter->group != PartGroup::Part)
+                TransmitParameter(device, channel, *parameter, record.*parameter->field);
     TransmitBankAndProgram(device, channel, record.Map, record.Variation, record.Program);
+    for (const PartParameter *parameter : ParametersOf(PartGroup::Part))
+        if (which == PartSettings::All || record.*parameter->field != parameter->defaultValue)
+            TransmitParameter(device, channel, *parameter, record.*parameter->field);
 }
 
 void TransmitBankAndProgram(CMidiOutDevice &device, int channel, int map, int variation,

@@ -6,13 +6,23 @@
 #include "midi/MidiOutDevice.h"
 
 // One part parameter's value on `channel`, as its carrier sends it: an NRPN
-// offset as three controllers, a level as one. Bank rows send nothing here.
+// offset as three controllers, a level as one, an RPN with its cancel, a GS
+// data set. Bank rows send nothing here.
 void TransmitParameter(CMidiOutDevice &device, int channel, const PartParameter &parameter,
                        int value);
 
+// Which of the part settings beyond the settings file a record sends.
+enum class PartSettings {
+    OffDefault, // those off their defaults: a module just reset holds the rest
+    All         // every one: the module may still hold another record's
+};
+
 // Sends a whole record on `channel`: the eight NRPNs, volume, expression,
-// reverb, chorus, bank select and program change, in this order.
-void TransmitChannel(CMidiOutDevice &device, int channel, const TChannelData &record);
+// reverb, chorus, bank select and program change, in this order, then the
+// part settings that `which` names. With every part setting at its default,
+// a record sends what it did before the settings existed.
+void TransmitChannel(CMidiOutDevice &device, int channel, const TChannelData &record,
+                     PartSettings which = PartSettings::OffDefault);
 
 // Bank select and program change on `channel`. A map or variation that no
 // data byte can carry sends neither: held to 0..127 it would select another

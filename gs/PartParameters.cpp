@@ -1,5 +1,7 @@
 #include "gs/PartParameters.h"
 
+#include <algorithm>
+
 namespace {
 template <class Member, class Value>
 std::vector<const PartParameter *> RowsWith(Member member, Value value) {
@@ -17,4 +19,41 @@ std::vector<const PartParameter *> ParametersOf(PartGroup group) {
 
 std::vector<const PartParameter *> ParametersCarriedBy(Carrier carrier) {
     return RowsWith(&PartParameter::carrier, carrier);
+}
+
+std::vector<const PartParameter *> PartSettingsOffDefault(const TChannelData &record) {
+    std::vector<const PartParameter *> rows;
+    for (const PartParameter *row : ParametersOf(PartGroup::Part))
+        if (record.*row->field != row->defaultValue)
+            rows.push_back(row);
+    return rows;
+}
+
+namespace {
+int Held(const PartParameter &parameter, int value) {
+    return std::clamp(value, parameter.minimum, parameter.maximum);
+}
+constexpr int k14BitCentre = 0x2000;
+} // namespace
+
+RpnDataBytes RpnData(const PartParameter &parameter, int value) {
+    const int held = Held(parameter, value);
+    switch (parameter.form) {
+    case DataForm::Plain:
+        return {held, -1};
+    case DataForm::Centred:
+        return {held + kNrpnOffset, -1};
+    case DataForm::Cents14: {
+        // +100 cents would be 2000H above the centre, one past the top; GS
+        // reads 7F 7F as +99.99 cents.
+        const int data = std::min(k14BitCentre + held * k14BitCentre / kCentReach, 0x3FFF);
+        return {data >> 7, data & 0x7F};
+    }
+    }
+    return {held, -1};
+}
+
+int GsPartData(const PartParameter &parameter, int value) {
+    const int held = Held(parameter, value);
+    return parameter.form == DataForm::Centred ? held + kNrpnOffset : held;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The GS part as the editor sets it up: one row for each of the fifteen
-// numbers of a channel record, in record order. A row says what the window
+// The GS part as the editor sets it up: one row for each number of a channel
+// record, in record order. A row says what the window
 // calls the value, where the channel INI file keeps it, how it reaches the
 // module, its range and its default. The window's controls, the transmitted
 // messages, the INI files and both exports all read this table, so a new
@@ -13,13 +13,22 @@
 #include <vector>
 
 // The groups in the order the record, the INI files and the exports keep.
-enum class PartGroup { Vibrato, Filter, Envelope, Program, Volume, Effect };
+enum class PartGroup { Vibrato, Filter, Envelope, Program, Volume, Effect, Part };
 
 // How a value reaches the module.
 enum class Carrier {
     Nrpn,       // NRPN <kNrpnMsb> <number>, the offset plus 64 as data entry
     Controller, // controller <number> with the value
-    Bank        // the bank and program, sent together by TransmitBankAndProgram
+    Bank,       // the bank and program, sent together by TransmitBankAndProgram
+    Rpn,        // RPN 00 <number>, data entry as the row's form packs it, then 7F 7F
+    GsSysEx     // a GS data set to the part's address 40 1x <number>
+};
+
+// How a value becomes the data of its message (see RpnData and GsPartData).
+enum class DataForm {
+    Plain,    // the value itself
+    Centred,  // 40H plus a signed value
+    Cents14   // -100..+100 cents over the 14 bits of data entry MSB and LSB
 };
 
 struct PartParameter {
@@ -35,6 +44,10 @@ struct PartParameter {
     // The control's hint (tooltip), where the caption alone misleads; UTF-8,
     // in lines short enough to stay within the window.
     const char *hint = nullptr;
+    DataForm form = DataForm::Plain;
+    // What the control shows for 0 instead of the number, where 0 means
+    // something else than a little of the value.
+    const char *zeroText = nullptr;
 };
 
 // The sound parameters are signed offsets from the tone's own value, sent as
@@ -55,12 +68,32 @@ constexpr PartParameter Level(PartGroup group, ValueField field, int controller,
                               int defaultValue) {
     return {group, name, name, field, Carrier::Controller, controller, 0, kLevelMax, defaultValue};
 }
+// A part setting the settings file has no room for; it starts where a GS
+// Reset leaves the module, which is the record's own default.
+constexpr PartParameter PartSetting(ValueField field, Carrier carrier, int number,
+                                    const char *caption, const char *iniKey, int minimum,
+                                    int maximum, DataForm form = DataForm::Plain,
+                                    const char *hint = nullptr) {
+    return {PartGroup::Part, caption,      iniKey, field, carrier, number, minimum, maximum,
+            TChannelData{}.*field, hint, form};
+}
+constexpr PartParameter WithZeroText(PartParameter parameter, const char *text) {
+    parameter.zeroText = text;
+    return parameter;
+}
 // The bank and program numbers, 0 to 127.
 constexpr PartParameter BankNumber(ValueField field, const char *caption, const char *iniKey) {
     return {PartGroup::Program, caption, iniKey, field, Carrier::Bank, 0, 0, kLevelMax, 0};
 }
 
-inline constexpr std::array<PartParameter, 15> kPartParameters{{
+inline constexpr int kPanRandom = 0; // GS plays each note at a random place
+inline constexpr int kRpnBendRange = 0x00;
+inline constexpr int kRpnFineTune = 0x01;
+inline constexpr int kRpnCoarseTune = 0x02;
+inline constexpr int kSemitoneReach = 24;
+inline constexpr int kCentReach = 100;
+
+inline constexpr std::array<PartParameter, 22> kPartParameters{{
     // The rate and the delay shape a vibrato that the depth or the
     // modulation wheel brings in; most tones have none of their own.
     Offset(PartGroup::Vibrato, &TChannelData::VibRate, 0x08, "Rate", "Rate",
@@ -84,14 +117,34 @@ inline constexpr std::array<PartParameter, 15> kPartParameters{{
     Level(PartGroup::Volume, &TChannelData::Expression, midi::kCcExpression, "Expression", 127),
     Level(PartGroup::Effect, &TChannelData::Reverb, midi::kCcReverb, "Reverb", 40),
     Level(PartGroup::Effect, &TChannelData::Chorus, midi::kCcChorus, "Chorus", 0),
+    WithZeroText(PartSetting(&TChannelData::Pan, Carrier::Controller, midi::kCcPan, "ﾊﾟﾝ", "Pan",
+                             0, kLevelMax, DataForm::Plain,
+                             "64 が中央。0 (RND) は音ごとにﾗﾝﾀﾞﾑな位置"),
+                 "RND"),
+    PartSetting(&TChannelData::BendRange, Carrier::Rpn, kRpnBendRange, "ﾍﾞﾝﾄﾞ幅", "BendRange", 0,
+                kSemitoneReach, DataForm::Plain, "ﾋﾟｯﾁﾍﾞﾝﾄﾞの幅 (半音)"),
+    PartSetting(&TChannelData::CoarseTune, Carrier::Rpn, kRpnCoarseTune, "ｺｰｽﾁｭｰﾝ", "CoarseTune",
+                -kSemitoneReach, kSemitoneReach, DataForm::Centred, "半音単位のﾁｭｰﾆﾝｸﾞ"),
+    PartSetting(&TChannelData::FineTune, Carrier::Rpn, kRpnFineTune, "ﾌｧｲﾝﾁｭｰﾝ", "FineTune",
+                -kCentReach, kCentReach, DataForm::Cents14, "ｾﾝﾄ単位のﾁｭｰﾆﾝｸﾞ"),
+    PartSetting(&TChannelData::KeyShift, Carrier::GsSysEx, 0x16, "ｷｰｼﾌﾄ", "KeyShift",
+                -kSemitoneReach, kSemitoneReach, DataForm::Centred, "ﾊﾟｰﾄのｷｰｼﾌﾄ (半音)"),
+    PartSetting(&TChannelData::VelocityDepth, Carrier::GsSysEx, 0x1A, "ﾍﾞﾛｼﾃｨ深さ",
+                "VelocityDepth", 0, kLevelMax, DataForm::Plain,
+                "ﾍﾞﾛｼﾃｨが音量に効く深さ (64 で音色どおり)"),
+    PartSetting(&TChannelData::VelocityOffset, Carrier::GsSysEx, 0x1B, "ﾍﾞﾛｼﾃｨｵﾌｾｯﾄ",
+                "VelocityOffset", 0, kLevelMax, DataForm::Plain,
+                "ﾍﾞﾛｼﾃｨに足す量 (64 で足さない)"),
 }};
 
-// Every number of the record has its row, in record order.
+// Every number of the record has its row, in record order, and the part
+// settings beyond the settings file are exactly the rows of the part group.
 constexpr bool FollowsTheRecord() {
-    for (std::size_t index = 0; index < kValueFields.size(); ++index)
-        if (kPartParameters[index].field != kValueFields[index])
+    for (std::size_t index = 0; index < kAllValueFields.size(); ++index)
+        if (kPartParameters[index].field != kAllValueFields[index] ||
+            (index >= kValueFields.size()) != (kPartParameters[index].group == PartGroup::Part))
             return false;
-    return kPartParameters.size() == kValueFields.size();
+    return kPartParameters.size() == kAllValueFields.size();
 }
 static_assert(FollowsTheRecord());
 
@@ -110,6 +163,8 @@ constexpr const char *IniSection(PartGroup group) {
         return "Volume";
     case PartGroup::Effect:
         return "Effect";
+    case PartGroup::Part:
+        return "Part";
     }
     return "";
 }
@@ -134,3 +189,18 @@ constexpr int NrpnDataByte(int offset) {
                                   : offset) +
            kNrpnOffset;
 }
+
+// The part settings that a record holds off their defaults, in table order:
+// what the settings file would lose, and what the exports add.
+std::vector<const PartParameter *> PartSettingsOffDefault(const TChannelData &record);
+
+// The data entry of an RPN row: MSB and, for a 14-bit form, LSB. Values out of
+// the row's range are held to its nearer end.
+struct RpnDataBytes {
+    int msb;
+    int lsb; // -1: the row sends no LSB
+};
+RpnDataBytes RpnData(const PartParameter &parameter, int value);
+
+// The one data byte of a GS part data set.
+int GsPartData(const PartParameter &parameter, int value);

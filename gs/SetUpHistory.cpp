@@ -4,7 +4,7 @@
 
 bool SameSettings(const TChannelData &a, const TChannelData &b) {
     return TrackNameOf(a) == TrackNameOf(b) &&
-           std::ranges::all_of(kValueFields,
+           std::ranges::all_of(kAllValueFields,
                                [&](ValueField field) { return a.*field == b.*field; });
 }
 
@@ -20,12 +20,12 @@ SetUpHistory::OnlyField(const std::vector<ChannelChange> &changes) {
         key = FieldKey{change.channel, field};
         return true;
     };
-    for (std::size_t field = 0; field < kValueFields.size(); ++field)
-        if (change.before.*kValueFields[field] != change.after.*kValueFields[field] &&
+    for (std::size_t field = 0; field < kAllValueFields.size(); ++field)
+        if (change.before.*kAllValueFields[field] != change.after.*kAllValueFields[field] &&
             !touched(static_cast<int>(field)))
             return std::nullopt;
     if (TrackNameOf(change.before) != TrackNameOf(change.after) &&
-        !touched(static_cast<int>(kValueFields.size())))
+        !touched(static_cast<int>(kAllValueFields.size())))
         return std::nullopt;
     return key;
 }

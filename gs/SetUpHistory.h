@@ -25,7 +25,7 @@ struct HistoryStep {
     std::vector<ChannelChange> changes; // in channel order
 };
 
-// The name and the fifteen numbers agree; bytes after the name's NUL mean nothing.
+// The name and every number agree; bytes after the name's NUL mean nothing.
 bool SameSettings(const TChannelData &a, const TChannelData &b);
 
 class SetUpHistory {
@@ -59,7 +59,7 @@ class SetUpHistory {
     // The one field of one channel that a change touched, if it touched only one.
     struct FieldKey {
         int channel;
-        int field; // index in kValueFields, or kValueFields.size() for the name
+        int field; // index in kAllValueFields, or its size for the name
         bool operator==(const FieldKey &) const = default;
     };
     static std::optional<FieldKey> OnlyField(const std::vector<ChannelChange> &changes);

@@ -26,6 +26,7 @@ inline constexpr int kCcModulation = 1;
 inline constexpr int kCcDataEntry = 6;
 inline constexpr int kCcDataEntryLsb = 38;
 inline constexpr int kCcVolume = 7;
+inline constexpr int kCcPan = 10;
 inline constexpr int kCcExpression = 11;
 inline constexpr int kCcBankLsb = 32;
 inline constexpr int kCcSustain = 64;
@@ -35,6 +36,8 @@ inline constexpr int kCcNrpnLsb = 98;
 inline constexpr int kCcNrpnMsb = 99;
 inline constexpr int kCcRpnLsb = 100;
 inline constexpr int kCcRpnMsb = 101;
+// RPN 7F 7F selects nothing, so a stray data entry changes no parameter.
+inline constexpr int kRpnNull = 0x7F;
 inline constexpr int kCcAllSoundOff = 120;
 inline constexpr int kCcResetAllControllers = 121;
 inline constexpr int kCcAllNotesOff = 123;

@@ -1,5 +1,7 @@
 #include "midi/MidiOutDevice.h"
 
+#include "midi/SystemMessages.h"
+
 CMidiOutDevice::CMidiOutDevice(MidiPlatform &platform)
     : NumDevs(platform.DeviceCount()), platform_(platform) {}
 
@@ -116,6 +118,23 @@ int CMidiOutDevice::Nrpn(int channel, int msb, int lsb, int value) {
     ControlChange(channel, midi::kCcNrpnMsb, msb);
     ControlChange(channel, midi::kCcNrpnLsb, lsb);
     return ControlChange(channel, midi::kCcDataEntry, value);
+}
+
+int CMidiOutDevice::Rpn(int channel, int msb, int lsb, int dataMsb, int dataLsb) {
+    ControlChange(channel, midi::kCcRpnMsb, msb);
+    ControlChange(channel, midi::kCcRpnLsb, lsb);
+    ControlChange(channel, midi::kCcDataEntry, dataMsb);
+    if (dataLsb >= 0)
+        ControlChange(channel, midi::kCcDataEntryLsb, dataLsb);
+    ControlChange(channel, midi::kCcRpnMsb, midi::kRpnNull);
+    return ControlChange(channel, midi::kCcRpnLsb, midi::kRpnNull);
+}
+
+int CMidiOutDevice::GsPartDataSet(int channel, int parameter, int data) {
+    const sysex::GsDataSetMessage message =
+        sysex::GsDataSet(sysex::GsPartAddress(channel, static_cast<std::uint8_t>(parameter)),
+                         static_cast<std::uint8_t>(midi::DataByte(data)));
+    return LongMsg(message.data(), static_cast<int>(message.size()));
 }
 
 int CMidiOutDevice::SetVolume(int channel, int value) {

@@ -59,6 +59,11 @@ class CMidiOutDevice {
     int ControlChange(int channel, int controller, int value);
     int BankSelect(int channel, int lsb, int msb);
     int Nrpn(int channel, int msb, int lsb, int value);
+    // Selects RPN msb/lsb, sends data entry MSB (and LSB unless it is
+    // negative), then cancels the selection with 7F 7F.
+    int Rpn(int channel, int msb, int lsb, int dataMsb, int dataLsb = -1);
+    // A GS data set of one byte to a patch part parameter of `channel`'s part.
+    int GsPartDataSet(int channel, int parameter, int data);
     int SetVolume(int channel, int value);
     int SetExpression(int channel, int value);
     int SetReverb(int channel, int value);

@@ -23,6 +23,47 @@ inline constexpr int kModeDataIndex = 8;
 inline constexpr int kModeChecksumIndex = 9;
 inline constexpr int kPauseMs = 50;
 
+// A GS data set (DT1) of one byte: F0 41 10 42 12, the three address bytes,
+// the data, the Roland checksum and F7.
+inline constexpr std::uint8_t kRoland = 0x41;
+inline constexpr std::uint8_t kGsModel = 0x42;
+inline constexpr std::uint8_t kDataSet = 0x12;
+using GsAddress = std::array<std::uint8_t, 3>;
+using GsDataSetMessage = std::array<std::uint8_t, 11>;
+
+// The byte that brings the sum of the address and data bytes to a multiple of 128.
+constexpr std::uint8_t RolandChecksum(GsAddress address, std::uint8_t data) {
+    int sum = data;
+    for (std::uint8_t byte : address)
+        sum += byte;
+    return static_cast<std::uint8_t>((0x80 - sum % 0x80) % 0x80);
+}
+
+constexpr GsDataSetMessage GsDataSet(GsAddress address, std::uint8_t data) {
+    return {midi::kSysExStart, kRoland,    kGsDeviceId, kGsModel, kDataSet,
+            address[0],        address[1], address[2],  data,     RolandChecksum(address, data),
+            midi::kSysExEnd};
+}
+
+// The patch part parameters live at 40 1x yy, where block x is not the
+// channel's index: block 0 is part 10, the drum part on channel 10, blocks
+// 1..9 are parts 1..9 and blocks A..F parts 11..16.
+inline constexpr std::uint8_t kPartBlockBase = 0x10;
+constexpr std::uint8_t GsPartBlock(int channel) {
+    const int block = channel < 9 ? channel + 1 : channel == 9 ? 0 : channel;
+    return static_cast<std::uint8_t>(kPartBlockBase | block);
+}
+constexpr GsAddress GsPartAddress(int channel, std::uint8_t parameter) {
+    return {0x40, GsPartBlock(channel), parameter};
+}
+// The channel (0..15) of a part block, -1 for a byte that is none.
+constexpr int ChannelOfGsPartBlock(std::uint8_t block) {
+    if ((block & 0xF0) != kPartBlockBase)
+        return -1;
+    const int x = block & 0x0F;
+    return x == 0 ? 9 : x <= 9 ? x - 1 : x;
+}
+
 // The SC-88 system mode message for mode tag 0 (Mode-1) or 1 (Mode-2): the
 // tag's low 8 bits are added to the data byte and taken from the checksum.
 constexpr std::array<std::uint8_t, 11> Sc88ModeMessage(int tag) {

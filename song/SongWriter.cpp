@@ -64,8 +64,12 @@ class TrackOut {
               {reinterpret_cast<const Byte *>(name.data()), name.size()});
     }
     void SetUp(int channel, const TChannelData &record) {
-        for (const SetUpMessage &message : ChannelSetUpMessages(channel, record))
-            Event(0, message.front(), std::span(message).subspan(1));
+        for (const SetUpMessage &message : ChannelSetUpMessages(channel, record)) {
+            if (message.front() == midi::kSysExStart)
+                Sized(0, message.front(), std::nullopt, std::span(message).subspan(1));
+            else
+                Event(0, message.front(), std::span(message).subspan(1));
+        }
     }
     void End(std::uint32_t tick) {
         constexpr Byte kEmpty[1]{};

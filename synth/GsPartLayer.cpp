@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 int NrpnLsbOf(const GsPartParameter &parameter) {
@@ -70,6 +71,10 @@ bool GsPartLayer::Intercept(int kind, int channel, int data1, int data2) {
         parts_[channel].program = data1;
         SelectTone(channel);
         return true;
+    case midi::kNoteOn:
+        return data2 > 0 ? NoteOn(channel, data1, data2) : NoteOff(channel, data1);
+    case midi::kNoteOff:
+        return NoteOff(channel, data1);
     default:
         return false;
     }
@@ -93,14 +98,43 @@ bool GsPartLayer::ControlChange(int channel, int controller, int value) {
     case midi::kCcNrpnMsb:
         part.nrpnMsb = value;
         part.nrpnSelected = true;
+        part.rpnMsb = part.rpnLsb = kUnset;
         return false;
     case midi::kCcNrpnLsb:
         part.nrpnLsb = value;
         part.nrpnSelected = true;
+        part.rpnMsb = part.rpnLsb = kUnset;
         return false;
     case midi::kCcRpnMsb:
-    case midi::kCcRpnLsb:
+        part.rpnMsb = value;
         part.nrpnSelected = false;
+        return false;
+    case midi::kCcRpnLsb:
+        part.rpnLsb = value;
+        part.nrpnSelected = false;
+        return false;
+    case midi::kCcDataEntryLsb:
+        // FluidSynth reads the fine tune's LSB only with the next MSB; GS
+        // retunes as soon as the LSB arrives.
+        if (part.nrpnSelected || part.rpnMsb != 0 || part.rpnLsb != kRpnFineTune)
+            return false;
+        fluid_synth_cc(synth_, channel, controller, value);
+        {
+            int msb = 0;
+            fluid_synth_get_cc(synth_, channel, midi::kCcDataEntry, &msb);
+            constexpr double kCentre = 0x2000;
+            fluid_synth_set_gen(synth_, channel, GEN_FINETUNE,
+                                static_cast<float>(((msb << 7 | value) - kCentre) / kCentre *
+                                                   kCentReach));
+        }
+        return true;
+    case midi::kCcPan:
+        // GS plays each note of a part at pan 0 at a place of its own.
+        part.randomPan = value == kPanRandom;
+        if (part.randomPan) {
+            fluid_synth_cc(synth_, channel, controller, kGsNeutral);
+            return true;
+        }
         return false;
     case midi::kCcDataEntry:
         // Other NRPNs (the soundfont's own, MSB 120) and RPNs are FluidSynth's.
@@ -120,6 +154,54 @@ bool GsPartLayer::ControlChange(int channel, int controller, int value) {
     default:
         return false;
     }
+}
+
+bool GsPartLayer::NoteOn(int channel, int note, int velocity) {
+    Part &part = parts_[channel];
+    // A drum set's keys are its instruments: a key shift would swap them.
+    const int key = channel == kDrumChannel ? note : note + part.keyShift - kGsNeutral;
+    // GS's velocity sense: the depth scales the velocity around nothing
+    // (64 leaves it), the offset moves it (64 adds nothing).
+    const int played = std::clamp(velocity * part.velocityDepth / kGsNeutral +
+                                      part.velocityOffset - kGsNeutral,
+                                  1, int(midi::kDataMax));
+    if (!midi::IsDataByte(key))
+        return true; // shifted off the keyboard: nothing sounds
+    // A key struck again is FluidSynth's to retrigger; one that the shift
+    // moved since is let go first.
+    if (part.soundingKey[note] != kUnset && part.soundingKey[note] != key)
+        NoteOff(channel, note);
+    part.soundingKey[note] = key;
+    fluid_synth_noteon(synth_, channel, key, played);
+    return true;
+}
+
+bool GsPartLayer::NoteOff(int channel, int note) {
+    Part &part = parts_[channel];
+    const int key = std::exchange(part.soundingKey[note], kUnset);
+    if (key != kUnset)
+        fluid_synth_noteoff(synth_, channel, key);
+    return true;
+}
+
+bool GsPartLayer::PartDataSet(std::span<const std::uint8_t> sysex) {
+    if (sysex.size() != sysex::GsDataSetMessage{}.size() || sysex[1] != sysex::kRoland ||
+        sysex[3] != sysex::kGsModel || sysex[4] != sysex::kDataSet || sysex[5] != 0x40)
+        return false;
+    const int channel = sysex::ChannelOfGsPartBlock(sysex[6]);
+    if (channel < 0 || sysex[9] != sysex::RolandChecksum({sysex[5], sysex[6], sysex[7]}, sysex[8]))
+        return false;
+    Part &part = parts_[channel];
+    const std::pair<ValueField, int *> settings[] = {
+        {&TChannelData::KeyShift, &part.keyShift},
+        {&TChannelData::VelocityDepth, &part.velocityDepth},
+        {&TChannelData::VelocityOffset, &part.velocityOffset}};
+    for (const auto &[field, value] : settings)
+        if (ParameterOf(field).number == sysex[7]) {
+            *value = sysex[8];
+            return true;
+        }
+    return false;
 }
 
 void GsPartLayer::DataEntry(int channel, int value) {
@@ -164,6 +246,16 @@ void GsPartLayer::ApplyLevel(int channel) {
 void GsPartLayer::ShapeVoices(int channel, std::span<fluid_voice_t *const> voices) {
     if (channel < 0 || channel >= static_cast<int>(parts_.size()))
         return;
+    if (parts_[channel].randomPan) {
+        // One place for all the voices of the note, anywhere from left to
+        // right (FluidSynth's pan is in tenths of a percent).
+        panSeed_ = panSeed_ * 1664525u + 1013904223u;
+        const float pan = static_cast<float>(panSeed_ >> 8) / float(1u << 24) * 1000.0f - 500.0f;
+        for (fluid_voice_t *voice : voices) {
+            fluid_voice_gen_set(voice, GEN_PAN, pan);
+            fluid_voice_update_param(voice, GEN_PAN);
+        }
+    }
     for (std::size_t index = 0; index < kGsPartParameters.size(); ++index) {
         const GsPartParameter &parameter = kGsPartParameters[index];
         const int steps = GsSteps(parts_[channel].values[index]);
@@ -199,7 +291,7 @@ void GsPartLayer::SelectTone(int channel) {
 
 bool GsPartLayer::AfterSysEx(std::span<const std::uint8_t> sysex) {
     if (!IsReset(sysex))
-        return false;
+        return PartDataSet(sysex);
     // FluidSynth resets itself for some of these and ignores the others; a
     // reset of its own makes them all alike, then the parts start afresh.
     fluid_synth_system_reset(synth_);

@@ -7,6 +7,7 @@
 // itself; real MIDI ports never pass through it.
 
 #include "gs/PartParameters.h"
+#include "midi/MidiConstants.h"
 #include "synth/GsBanks.h"
 #include "synth/ShapedPresets.h"
 
@@ -111,7 +112,8 @@ class GsPartLayer final : public VoiceShaper {
     // the layer has dealt with it; otherwise FluidSynth takes it as it is.
     bool Intercept(int kind, int channel, int data1, int data2);
     // A complete F0..F7 message after FluidSynth has seen it. True when it was
-    // one of the resets, which the layer then completes.
+    // one of the resets, which the layer then completes, or a part setting
+    // of ours that FluidSynth does not know (key shift, velocity sense).
     bool AfterSysEx(std::span<const std::uint8_t> sysex);
 
     const GsBanks &Banks() const { return banks_; }
@@ -134,7 +136,26 @@ class GsPartLayer final : public VoiceShaper {
         int variation = 0;
         int program = 0;
         int modulation = 0;
+        // The part settings FluidSynth has no message for, at their GS
+        // data bytes: key shift 40h + semitones, velocity depth and offset.
+        int keyShift = kGsNeutral;
+        int velocityDepth = kGsNeutral;
+        int velocityOffset = kGsNeutral;
+        bool randomPan = false;
+        int rpnMsb = kUnset;
+        int rpnLsb = kUnset;
+        // The key each held note sounds on, so that its note off finds it
+        // after the key shift has moved; kUnset where none is held.
+        std::array<int, midi::kNotes> soundingKey = NoKeys();
     };
+    static constexpr std::array<int, midi::kNotes> NoKeys() {
+        std::array<int, midi::kNotes> keys{};
+        keys.fill(kUnset);
+        return keys;
+    }
+    bool NoteOn(int channel, int note, int velocity);
+    bool NoteOff(int channel, int note);
+    bool PartDataSet(std::span<const std::uint8_t> sysex);
 
     bool ControlChange(int channel, int controller, int value);
     void DataEntry(int channel, int value);
@@ -148,4 +169,5 @@ class GsPartLayer final : public VoiceShaper {
     fluid_synth_t *synth_;
     GsBanks banks_;
     std::array<Part, 16> parts_;
+    std::uint32_t panSeed_ = 1; // the random pan's own sequence, the same each run
 };

@@ -1,10 +1,13 @@
 // What a whole channel record and a bank change put on the wire.
 
 #include "gs/ChannelTransmit.h"
+#include "midi/SystemMessages.h"
 #include "tests/support/RecordingMidiPlatform.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,7 +26,8 @@ std::ostream &operator<<(std::ostream &out, const BankCase &bank) {
     return out << bank.name;
 }
 
-class BankTable : public testing::TestWithParam<BankCase> {
+// A table of cases sent through an open recorder.
+template <class Case> class RecordedTable : public testing::TestWithParam<Case> {
   protected:
     RecordingMidiPlatform platform{{"Port"}};
     CMidiOutDevice device{platform};
@@ -32,6 +36,8 @@ class BankTable : public testing::TestWithParam<BankCase> {
         platform.Clear();
     }
 };
+
+using BankTable = RecordedTable<BankCase>;
 
 TEST_P(BankTable, BankOutsideTheDataRangeSendsNeitherBankNorProgram) {
     const BankCase &bank = GetParam();
@@ -70,5 +76,124 @@ TEST(TransmitChannel, RecordWithAnImpossibleBankKeepsEverythingElse) {
         EXPECT_FALSE(text.starts_with("B0 00") || text.starts_with("B0 20") ||
                      text.starts_with("C0"))
             << text;
+}
+
+// Each part setting as it reaches the wire, on channel index 2 (part 3, GS
+// block 13) unless the case names another.
+struct PartSettingCase {
+    std::string name;
+    ValueField field;
+    int value;
+    Texts expected;
+    int channel = 2;
+};
+
+std::ostream &operator<<(std::ostream &out, const PartSettingCase &c) {
+    return out << c.name;
+}
+
+using PartSettingWire = RecordedTable<PartSettingCase>;
+
+TEST_P(PartSettingWire, RowSendsItsMessage) {
+    const PartSettingCase &c = GetParam();
+    TransmitParameter(device, c.channel, ParameterOf(c.field), c.value);
+    EXPECT_EQ(platform.MessageTexts(), c.expected);
+}
+
+const Texts kRpnCancel{"B2 65 7F", "B2 64 7F"};
+Texts Rpn(Texts selectAndData) {
+    selectAndData.insert(selectAndData.end(), kRpnCancel.begin(), kRpnCancel.end());
+    return selectAndData;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PartSettingWire,
+    testing::Values(
+        PartSettingCase{"PanLeft", &TChannelData::Pan, 0, {"B2 0A 00"}},
+        PartSettingCase{"PanRight", &TChannelData::Pan, 127, {"B2 0A 7F"}},
+        PartSettingCase{"BendRange", &TChannelData::BendRange, 12,
+                        Rpn({"B2 65 00", "B2 64 00", "B2 06 0C"})},
+        PartSettingCase{"BendRangeHeldAt24", &TChannelData::BendRange, 30,
+                        Rpn({"B2 65 00", "B2 64 00", "B2 06 18"})},
+        PartSettingCase{"CoarseTuneDown", &TChannelData::CoarseTune, -24,
+                        Rpn({"B2 65 00", "B2 64 02", "B2 06 28"})},
+        PartSettingCase{"CoarseTuneUp", &TChannelData::CoarseTune, 24,
+                        Rpn({"B2 65 00", "B2 64 02", "B2 06 58"})},
+        // -100 cents is 0000H, +50 is 3000H, and +100 stops at 3FFFH
+        PartSettingCase{"FineTuneLowest", &TChannelData::FineTune, -100,
+                        Rpn({"B2 65 00", "B2 64 01", "B2 06 00", "B2 26 00"})},
+        PartSettingCase{"FineTuneHalfUp", &TChannelData::FineTune, 50,
+                        Rpn({"B2 65 00", "B2 64 01", "B2 06 60", "B2 26 00"})},
+        PartSettingCase{"FineTuneOneCent", &TChannelData::FineTune, 1,
+                        Rpn({"B2 65 00", "B2 64 01", "B2 06 40", "B2 26 51"})},
+        PartSettingCase{"FineTuneHighest", &TChannelData::FineTune, 100,
+                        Rpn({"B2 65 00", "B2 64 01", "B2 06 7F", "B2 26 7F"})},
+        PartSettingCase{"KeyShiftDown",
+                        &TChannelData::KeyShift,
+                        -12,
+                        {"F0 41 10 42 12 40 13 16 34 63 F7"}},
+        PartSettingCase{"VelocityDepth",
+                        &TChannelData::VelocityDepth,
+                        100,
+                        {"F0 41 10 42 12 40 13 1A 64 2F F7"}},
+        PartSettingCase{"VelocityOffset",
+                        &TChannelData::VelocityOffset,
+                        0,
+                        {"F0 41 10 42 12 40 13 1B 00 12 F7"}},
+        // Channel 10 is GS block 0, channel 11 block A, channel 1 block 1.
+        PartSettingCase{"DrumChannelIsBlockZero",
+                        &TChannelData::KeyShift,
+                        0,
+                        {"F0 41 10 42 12 40 10 16 40 5A F7"},
+                        9},
+        PartSettingCase{"ChannelElevenIsBlockA",
+                        &TChannelData::KeyShift,
+                        0,
+                        {"F0 41 10 42 12 40 1A 16 40 50 F7"},
+                        10},
+        PartSettingCase{"ChannelOneIsBlockOne",
+                        &TChannelData::KeyShift,
+                        0,
+                        {"F0 41 10 42 12 40 11 16 40 59 F7"},
+                        0}),
+    [](const auto &info) { return info.param.name; });
+
+TEST(GsPartBlock, EveryChannelHasItsOwnBlockAndFindsItBack) {
+    std::set<int> blocks;
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        const std::uint8_t block = sysex::GsPartBlock(channel);
+        blocks.insert(block);
+        EXPECT_EQ(sysex::ChannelOfGsPartBlock(block), channel);
+    }
+    EXPECT_EQ(blocks.size(), std::size_t(kChannelCount));
+    EXPECT_EQ(sysex::ChannelOfGsPartBlock(0x20), -1);
+}
+
+TEST(TransmitChannel, PartSettingsAtTheirDefaultsSendNothingMore) {
+    RecordingMidiPlatform platform{{"Port"}};
+    CMidiOutDevice device{platform};
+    ASSERT_TRUE(device.Open(0));
+    platform.Clear();
+    TransmitChannel(device, 0, DefaultChannelValues());
+    const Texts plain = platform.MessageTexts();
+    ASSERT_EQ(plain.size(), 31u); // 24 NRPN controllers, four levels, bank and program
+    EXPECT_EQ(plain.back(), "C0 00");
+
+    // Off its default a setting follows the program; with All every one does.
+    TChannelData record = DefaultChannelValues();
+    record.Pan = 20;
+    platform.Clear();
+    TransmitChannel(device, 0, record);
+    Texts expected = plain;
+    expected.push_back("B0 0A 14");
+    EXPECT_EQ(platform.MessageTexts(), expected);
+
+    platform.Clear();
+    TransmitChannel(device, 0, DefaultChannelValues(), PartSettings::All);
+    const Texts all = platform.MessageTexts();
+    ASSERT_GT(all.size(), plain.size());
+    EXPECT_TRUE(std::equal(plain.begin(), plain.end(), all.begin()));
+    EXPECT_EQ(all[plain.size()], "B0 0A 40");
+    EXPECT_EQ(all.back(), "F0 41 10 42 12 40 11 1B 40 54 F7");
 }
 } // namespace

@@ -145,9 +145,9 @@ TEST_P(SaveAsFailureTable, FailedSaveKeepsTheOldFile) {
 INSTANTIATE_TEST_SUITE_P(Kinds, SaveAsFailureTable,
                          testing::Values(SaveAsKind::Mml, SaveAsKind::Smf, SaveAsKind::Settings));
 
-TEST_F(SettingsFileTest, SaveAsWritesWhatTheWritersProduceAndOnlyForTheThreeKinds) {
+TEST_F(SettingsFileTest, SaveAsWritesWhatTheWritersProduceAndOnlyForTheKnownKinds) {
     const ChannelBank channels = WorkedExampleChannels();
-    for (int index = 1; index <= 3; ++index) {
+    for (int index = 1; index <= 4; ++index) {
         const auto kind = SaveAsKindFromFilterIndex(index);
         ASSERT_TRUE(kind.has_value());
         const std::string path = PathOf("out" + std::to_string(index));
@@ -155,9 +155,9 @@ TEST_F(SettingsFileTest, SaveAsWritesWhatTheWritersProduceAndOnlyForTheThreeKind
         EXPECT_EQ(ReadBytes(path), SaveAsBytes(*kind, channels));
     }
     EXPECT_EQ(SaveAsBytes(SaveAsKind::Smf, channels).size(), 2186u);
-    for (int index : {0, 4, -1})
+    for (int index : {0, 5, -1})
         EXPECT_FALSE(SaveAsKindFromFilterIndex(index).has_value()) << index;
-    EXPECT_FALSE(SaveBankAs(static_cast<SaveAsKind>(4), PathOf("other"), channels));
+    EXPECT_FALSE(SaveBankAs(static_cast<SaveAsKind>(5), PathOf("other"), channels));
     EXPECT_FALSE(fs::exists(PathOf("other")));
 }
 

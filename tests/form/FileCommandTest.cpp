@@ -128,7 +128,8 @@ void FileCommandTest::saveAsDialogKeepsItsEntriesAndAsksBeforeReplacing() {
     QCOMPARE(second.fileName, harness->AppDir() + QStringLiteral("a.mid"));
     QCOMPARE(second.filters, (QStringList{QStringLiteral("MML2MIDｿｰｽﾌｧｲﾙ(*.mml)|*.mml"),
                                           QStringLiteral("SMF Format1(*.mid)|*.mid"),
-                                          QStringLiteral("設定ﾌｧｲﾙ(*.nn)|*.nn")}));
+                                          QStringLiteral("設定ﾌｧｲﾙ(*.nn)|*.nn"),
+                                          QStringLiteral("全設定ﾌｧｲﾙ(*.nnx)|*.nnx")}));
     QCOMPARE(form->OpenDialog1.title, QStringLiteral("開く"));
 
     // The real dialog: Qt asks before replacing, and the suffix follows the
@@ -496,7 +497,7 @@ void FileCommandTest::openDialogsAllFilesEntryShowsNamesWithoutADot() {
     choose(0);
     QCOMPARE(types->currentText(), QStringLiteral("設定ﾌｧｲﾙ(*.nn)"));
     QTRY_VERIFY_WITH_TIMEOUT(listed("song.nn") && !listed("README") && !listed("notes.txt"), kListed);
-    choose(1);
+    choose(2); // after the full set-up's entry
     QCOMPARE(types->currentText(), QStringLiteral("全てのﾌｧｲﾙ(*.*)"));
     QTRY_VERIFY_WITH_TIMEOUT(listed("README") && listed("notes.txt"), kListed);
 }

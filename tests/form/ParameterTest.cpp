@@ -69,7 +69,8 @@ void ParameterTest::everyPartParameterIsBoundAndSendsWhateverItsWidgetsAreCalled
 
     form->CurrentChannel = 4;
     for (const PartParameter &row : kPartParameters) {
-        if (row.carrier == Carrier::Bank)
+        // The part settings' messages have a table of their own (PartSettingTest).
+        if (row.carrier == Carrier::Bank || row.group == PartGroup::Part)
             continue;
         const ControlPair *pair = form->PairOf(row);
         harness->ClearTraffic();

@@ -61,7 +61,8 @@ void StartupTest::windowHasTheDesignedSizeAndLayout() {
     harness.CopyShippedData();
     TForm1 &form = harness.Start();
     QCOMPARE(form.windowTitle(), QStringLiteral("Sonvara"));
-    QCOMPARE(form.centralWidget()->size(), QSize(425, 490));
+    // The designed 425 x 490 and the part settings' group right of it.
+    QCOMPARE(form.centralWidget()->size(), QSize(569, 490));
     QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
     QCOMPARE(form.minimumSize(), form.maximumSize());
@@ -75,7 +76,8 @@ void StartupTest::windowHasTheDesignedSizeAndLayout() {
         {"GroupBox1", {0, 32, 137, 169}},   {"GroupBox2", {144, 32, 137, 169}},
         {"GroupBox3", {288, 32, 137, 169}}, {"GroupBox5", {0, 200, 137, 145}},
         {"GroupBox6", {144, 200, 137, 145}}, {"GroupBox7", {288, 200, 137, 145}},
-        {"GroupBox4", {0, 344, 425, 145}},  {"Edit1", {8, 32, 121, 20}},
+        {"GroupBox4", {0, 344, 425, 145}},  {"GroupBox8", {432, 32, 137, 457}},
+        {"Edit1", {8, 32, 121, 20}},
         {"TrackBar1", {8, 48, 121, 17}},    {"Edit6", {8, 128, 121, 20}},
         {"Edit15", {8, 96, 121, 20}},       {"TrackBar15", {8, 120, 121, 17}},
         {"Edit10", {24, 40, 57, 20}},       {"UpDown1", {81, 40, 15, 20}},

@@ -70,13 +70,17 @@ void WindowUseTest::cleanup() { harness.reset(); }
 
 void WindowUseTest::tabGoesThroughTheControlsInTheDesignedOrder() {
     // Vibrato, Low Pass Filter, Envelope, the channel, Preview (the octave's
-    // arrows are no stop), Program, Volume, Effect, the track name; round again.
+    // arrows are no stop), Program, Volume, Effect, the track name, the part
+    // settings at the right; round again.
     const QStringList designed{"Edit1",      "TrackBar1", "Edit2",      "TrackBar2", "Edit3",      "TrackBar3",
                                "Edit4",      "TrackBar4", "Edit6",      "TrackBar6", "Edit7",      "TrackBar7",
                                "Edit8",      "TrackBar8", "Edit9",      "TrackBar9", "ComboBox1",  "Edit10",
                                "Edit5",      "TrackBar5", "Edit11",     "Edit12",    "ComboBox2",  "Edit14",
                                "TrackBar14", "Edit15",    "TrackBar15", "Edit16",    "TrackBar16", "Edit17",
-                               "TrackBar17", "Edit18",    "Edit1"};
+                               "TrackBar17", "Edit18",    "Edit19",     "TrackBar19", "Edit20",
+                               "TrackBar20", "Edit21",    "TrackBar21", "Edit22",    "TrackBar22",
+                               "Edit23",     "TrackBar23", "Edit24",    "TrackBar24", "Edit25",
+                               "TrackBar25", "Edit1"};
     QStringList visited{FocusName()};
     while (visited.size() < designed.size()) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -84,7 +88,7 @@ void WindowUseTest::tabGoesThroughTheControlsInTheDesignedOrder() {
     }
     QCOMPARE(visited, designed);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    QCOMPARE(FocusName(), QStringLiteral("Edit18"));
+    QCOMPARE(FocusName(), QStringLiteral("TrackBar25"));
     QVERIFY(harness->Sent().isEmpty());
 }
 

@@ -65,6 +65,14 @@ TForm1 &FormHarness::Start() {
         saveAnswers.pop_front();
         return answer;
     };
+    services.askToWrite = [this](QWidget *, const QString &text) {
+        writeQuestions.append(text);
+        if (writeAnswers.empty())
+            return false;
+        const bool answer = writeAnswers.front();
+        writeAnswers.pop_front();
+        return answer;
+    };
     services.openDocument = [this](const QString &path, const QString &) {
         openedDocuments.append(path);
         return documentViewer;

@@ -76,6 +76,10 @@ struct FormHarness {
     // changes are dropped. Each question asked is kept.
     std::deque<SaveAnswer> saveAnswers;
     QStringList saveQuestions;
+    // The questions before a write that loses something, and the answers
+    // (true: write); none left answers Cancel.
+    std::deque<bool> writeAnswers;
+    QStringList writeQuestions;
     // Whether the desktop has a viewer for the help page.
     bool documentViewer = true;
     std::vector<FileDialogState> dialogsShown;

@@ -18,6 +18,27 @@ constexpr std::size_t kMapRow = RowIndex(&TChannelData::Map);
 constexpr std::size_t kVariationRow = RowIndex(&TChannelData::Variation);
 constexpr std::size_t kProgramRow = RowIndex(&TChannelData::Program);
 
+// An RPN's data entry as one number, MSB * 128 + LSB.
+int RpnValue(const PartParameter &parameter, int value) {
+    const RpnDataBytes data = RpnData(parameter, value);
+    return data.msb << 7 | std::max(data.lsb, 0);
+}
+
+int WireValue(const PartParameter &parameter, int value) {
+    switch (parameter.carrier) {
+    case Carrier::Nrpn:
+        return NrpnDataByte(value);
+    case Carrier::Rpn:
+        return RpnValue(parameter, value);
+    case Carrier::GsSysEx:
+        return GsPartData(parameter, value);
+    case Carrier::Controller:
+    case Carrier::Bank:
+        break;
+    }
+    return value;
+}
+
 template <std::size_t N>
 bool Is(std::span<const std::uint8_t> message, const std::array<std::uint8_t, N> &expected) {
     return std::ranges::equal(message, expected);
@@ -40,9 +61,7 @@ void ModuleModel::GsReset() {
         part = Part{};
         for (std::size_t row = 0; row < kPartParameters.size(); ++row) {
             const PartParameter &parameter = kPartParameters[row];
-            part.values[row] = parameter.carrier == Carrier::Nrpn
-                                   ? NrpnDataByte(parameter.defaultValue)
-                                   : parameter.defaultValue;
+            part.values[row] = WireValue(parameter, parameter.defaultValue);
         }
         part.bankMsb = 0;
         part.bankLsb = 0;
@@ -81,22 +100,46 @@ void ModuleModel::PlayShort(std::span<const std::uint8_t> message) {
 
 void ModuleModel::PlayLong(std::span<const std::uint8_t> message) {
     // A GS module treats GM System On as a reset of its parts as well.
-    if (Is(message, sysex::kGsReset) || Is(message, sysex::kGmSystemOn))
+    if (Is(message, sysex::kGsReset) || Is(message, sysex::kGmSystemOn)) {
         GsReset();
+        return;
+    }
+    // A part's data set; a module ignores one whose checksum is wrong.
+    if (message.size() != sysex::GsDataSetMessage{}.size() || message[0] != midi::kSysExStart ||
+        message[1] != sysex::kRoland || message[2] != sysex::kGsDeviceId ||
+        message[3] != sysex::kGsModel || message[4] != sysex::kDataSet || message[5] != 0x40 ||
+        message[10] != midi::kSysExEnd)
+        return;
+    const sysex::GsAddress address{message[5], message[6], message[7]};
+    const int channel = sysex::ChannelOfGsPartBlock(message[6]);
+    if (channel < 0 || message[9] != sysex::RolandChecksum(address, message[8]))
+        return;
+    for (std::size_t row = 0; row < kPartParameters.size(); ++row)
+        if (kPartParameters[row].carrier == Carrier::GsSysEx &&
+            kPartParameters[row].number == message[7])
+            parts_[channel].values[row] = message[8];
 }
 
 void ModuleModel::Controller(Part &part, int number, int value) {
     switch (number) {
     case midi::kCcNrpnMsb:
         part.nrpnMsb = value;
+        part.rpnMsb = part.rpnLsb = kUnknown;
         return;
     case midi::kCcNrpnLsb:
         part.nrpnLsb = value;
+        part.rpnMsb = part.rpnLsb = kUnknown;
         return;
     case midi::kCcRpnMsb:
-    case midi::kCcRpnLsb:
-        // Data entry now goes to a registered parameter, none of ours.
+        part.rpnMsb = value;
         part.nrpnMsb = part.nrpnLsb = kUnknown;
+        return;
+    case midi::kCcRpnLsb:
+        part.rpnLsb = value;
+        part.nrpnMsb = part.nrpnLsb = kUnknown;
+        return;
+    case midi::kCcDataEntryLsb:
+        RpnEntry(part, number, value);
         return;
     case midi::kCcBankMsb:
         part.bankMsb = value;
@@ -107,10 +150,13 @@ void ModuleModel::Controller(Part &part, int number, int value) {
     case midi::kCcResetAllControllers:
         part.values[RowIndex(&TChannelData::Expression)] = kLevelMax;
         part.nrpnMsb = part.nrpnLsb = kUnknown;
+        part.rpnMsb = part.rpnLsb = kUnknown;
         return;
     default:
         break;
     }
+    if (number == midi::kCcDataEntry)
+        RpnEntry(part, number, value);
     for (std::size_t row = 0; row < kPartParameters.size(); ++row) {
         const PartParameter &parameter = kPartParameters[row];
         const bool nrpnEntry = number == midi::kCcDataEntry && parameter.carrier == Carrier::Nrpn &&
@@ -118,6 +164,18 @@ void ModuleModel::Controller(Part &part, int number, int value) {
         const bool level = parameter.carrier == Carrier::Controller && parameter.number == number;
         if (nrpnEntry || level)
             part.values[row] = value;
+    }
+}
+
+void ModuleModel::RpnEntry(Part &part, int number, int value) {
+    for (std::size_t row = 0; row < kPartParameters.size(); ++row) {
+        const PartParameter &parameter = kPartParameters[row];
+        if (parameter.carrier != Carrier::Rpn || part.rpnMsb != 0 ||
+            part.rpnLsb != parameter.number)
+            continue;
+        const int held = std::max(part.values[row], 0);
+        part.values[row] = number == midi::kCcDataEntry ? value << 7 | (held & 0x7F)
+                                                        : (held & ~0x7F) | value;
     }
 }
 

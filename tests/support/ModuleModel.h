@@ -31,8 +31,9 @@ class ModuleModel {
     void PlayLong(std::span<const std::uint8_t> message);
 
     // The part's value of a row as the wire carried it: an NRPN's data byte,
-    // a controller's value, the bank numbers and program latched by the last
-    // program change.
+    // a controller's value, an RPN's data entry as MSB * 128 + LSB, a GS data
+    // set's byte, the bank numbers and program latched by the last program
+    // change.
     int Value(int channel, const PartParameter &row) const;
 
     bool operator==(const ModuleModel &other) const { return parts_ == other.parts_; }
@@ -46,12 +47,15 @@ class ModuleModel {
         // the bank that the next program change selects.
         int nrpnMsb = kUnknown;
         int nrpnLsb = kUnknown;
+        int rpnMsb = kUnknown;
+        int rpnLsb = kUnknown;
         int bankMsb = kUnknown;
         int bankLsb = kUnknown;
     };
     void Forget();
     void GsReset();
     void Controller(Part &part, int number, int value);
+    void RpnEntry(Part &part, int number, int value);
     void ProgramChange(Part &part, int program);
 
     std::array<Part, kChannelCount> parts_{};

@@ -20,14 +20,23 @@ void ChannelEditor::Show(int index) {
     parts_.Show(record, Carrier::Nrpn);
     program_.Show(record, index);
     parts_.Show(record, Carrier::Controller);
+    for (Carrier carrier : {Carrier::Rpn, Carrier::GsSysEx})
+        parts_.Show(record, carrier);
 }
 
 void ChannelEditor::Store(int index) {
     StoreInto(channels_[index], Unconverted::Raise);
+    NoteOffDefault(index);
 }
 
 void ChannelEditor::Commit() {
     StoreInto(channels_[current_], Unconverted::KeepStored);
+    NoteOffDefault(current_);
+}
+
+void ChannelEditor::NoteOffDefault(int index) {
+    if (!PartSettingsOffDefault(channels_[index]).empty())
+        offDefaultSent_[index] = true;
 }
 
 ChannelBank ChannelEditor::ShownSetUp() const {
@@ -47,10 +56,15 @@ void ChannelEditor::StoreInto(TChannelData &record, Unconverted unconverted) con
     parts_.Store(record, Carrier::Nrpn, unconverted);
     program_.Store(record, unconverted);
     parts_.Store(record, Carrier::Controller, unconverted);
+    for (Carrier carrier : {Carrier::Rpn, Carrier::GsSysEx})
+        parts_.Store(record, carrier, unconverted);
 }
 
 void ChannelEditor::Send(int index) {
-    TransmitChannel(device_, index, channels_[index]);
+    const TChannelData &record = channels_[index];
+    TransmitChannel(device_, index, record,
+                    offDefaultSent_[index] ? PartSettings::All : PartSettings::OffDefault);
+    offDefaultSent_[index] = !PartSettingsOffDefault(record).empty();
 }
 
 void ChannelEditor::SendSetUp() {
@@ -60,6 +74,7 @@ void ChannelEditor::SendSetUp() {
         // A control that does not convert keeps its record's value, which is
         // what the module had from it last.
     }
+    offDefaultSent_.fill(false);
     for (int index = 0; index < kChannelCount; ++index)
         Send(index);
 }

@@ -45,7 +45,9 @@ class ChannelEditor {
     // Sends a whole record on its own channel.
     void Send(int index);
     // Sends all sixteen channels as the window holds them, the current one
-    // as its controls show it (kept in its record where they convert).
+    // as its controls show it (kept in its record where they convert). The
+    // callers send a GS Reset first: the part settings at their defaults are
+    // then where the module already has them.
     void SendSetUp();
     // Makes a channel the current one, in the selector too, and shows it.
     void Select(int index);
@@ -72,6 +74,9 @@ class ChannelEditor {
     // Copies the controls into a record, each field right after its own
     // conversion.
     void StoreInto(TChannelData &record, Unconverted unconverted) const;
+    // A record that had a part setting off its default may have left it in
+    // the module, which then needs every part setting of the next record.
+    void NoteOffDefault(int index);
 
     ChannelBank &channels_;
     int &current_;
@@ -83,4 +88,6 @@ class ChannelEditor {
     std::string shownTrackName_;
     // The name field's twelve bytes as shown, those after the terminator too.
     std::array<char, kTrackNameSize> shownNameField_{};
+    // Channels whose part in the module may hold a part setting off its default.
+    std::array<bool, kChannelCount> offDefaultSent_{};
 };

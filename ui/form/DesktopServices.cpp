@@ -165,6 +165,14 @@ SaveAnswer AskToSave(QWidget *parent, const QString &text) {
     }
 }
 
+bool AskToWrite(QWidget *parent, const QString &text) {
+    QMessageBox box(QMessageBox::Warning, kTitle, text, QMessageBox::Ok | QMessageBox::Cancel,
+                    parent);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
 } // namespace
 
 bool LoadQtTranslations(QCoreApplication &application, const QLocale &locale) {
@@ -189,6 +197,7 @@ FormServices FormServices::Desktop() {
     };
     services.runFileDialog = RunFileDialog;
     services.askToSave = AskToSave;
+    services.askToWrite = AskToWrite;
     services.openDocument = [](const QString &path, const QString &) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     };

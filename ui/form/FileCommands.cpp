@@ -10,6 +10,8 @@
 #include "ui/form/ProgramGroup.h"
 #include "ui/form/SystemExclusiveSender.h"
 
+#include <optional>
+
 namespace {
 const QString kSaveChangesQuestion = QStringLiteral("変更を保存しますか?");
 
@@ -30,7 +32,12 @@ bool FileCommands::Save() {
     if (settingsFile_.empty())
         return SaveAs();
     editor_.Store(editor_.Current());
-    if (!SaveBankAs(SaveAsKind::Settings, settingsFile_, editor_.Channels())) {
+    // The file is written again as the kind it was opened or saved as.
+    const std::optional<SaveAsKind> named = SaveAsKindOfName(settingsFile_);
+    const SaveAsKind kind = named && HoldsTheSet(*named) ? *named : SaveAsKind::Settings;
+    if (!WriteAfterAsking(kind))
+        return false;
+    if (!SaveBankAs(kind, settingsFile_, editor_.Channels())) {
         services_.showMessage(Message(kCannotSaveMessage));
         return false;
     }
@@ -46,18 +53,23 @@ bool FileCommands::SaveAs() {
     editor_.Store(editor_.Current());
     const std::string path = FileNameBytes(saveDialog_.fileName);
     const auto kind = SaveAsKindOfName(path);
-    if (!kind)
+    if (!kind || !WriteAfterAsking(*kind))
         return false;
     if (!SaveBankAs(*kind, path, editor_.Channels())) {
         services_.showMessage(Message(kCannotSaveMessage));
         return false;
     }
     // An export is no settings file: the set is not saved by it.
-    if (*kind == SaveAsKind::Settings)
+    if (HoldsTheSet(*kind))
         Saved(path);
     if (const std::string warning = SaveAsWarning(*kind, editor_.Channels()); !warning.empty())
         services_.showMessage(Message(warning));
-    return *kind == SaveAsKind::Settings;
+    return HoldsTheSet(*kind);
+}
+
+bool FileCommands::WriteAfterAsking(SaveAsKind kind) {
+    const std::string question = SettingsLossQuestion(kind, editor_.Channels());
+    return question.empty() || services_.askToWrite(Message(question));
 }
 
 void FileCommands::Open1Click() {

@@ -4,6 +4,7 @@
 // settings file the window holds and the set as last saved there, for the
 // title and for the question about unsaved changes.
 
+#include "files/SaveAs.h"
 #include "gs/ChannelData.h"
 #include "ui/form/FormServices.h"
 
@@ -48,6 +49,9 @@ class FileCommands {
     // Each true when the set is now saved in a settings file.
     bool Save();
     bool SaveAs();
+    // False when the kind cannot keep a part setting off its default and
+    // the user, told which, cancels the write.
+    bool WriteAfterAsking(SaveAsKind kind);
     bool Settle(bool unsaved);
     void Saved(const std::string &path);
 

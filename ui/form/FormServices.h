@@ -46,6 +46,10 @@ struct FormServices {
     std::function<bool(QWidget *parent, FileDialogState &state, bool save)> runFileDialog;
     // Asks whether to save the changes first, with Save, Don't save and Cancel.
     std::function<SaveAnswer(QWidget *parent, const QString &text)> askToSave;
+    // Asks whether to go on with a write that loses something, with OK and
+    // Cancel; true for OK. Those who never write such a file need not set it.
+    std::function<bool(QWidget *parent, const QString &text)> askToWrite =
+        [](QWidget *, const QString &) { return false; };
     // Opens a document with the desktop's viewer for it; false when there
     // is nothing to show it with.
     std::function<bool(const QString &path, const QString &workingFolder)> openDocument;
@@ -61,6 +65,7 @@ struct WindowServices {
     std::function<void(const QString &text)> showMessage;
     std::function<bool(FileDialogState &state, bool save)> runFileDialog;
     std::function<SaveAnswer(const QString &text)> askToSave;
+    std::function<bool(const QString &text)> askToWrite;
 };
 
 // Sets up the real file dialog from the state: its title, entries, the

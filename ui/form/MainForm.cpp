@@ -57,7 +57,8 @@ TForm1::TForm1(MidiPlatform &platform, const ProgramFolders &folders, FormServic
                        [this](FileDialogState &state, bool save) {
                            return services_.runFileDialog(this, state, save);
                        },
-                       [this](const QString &text) { return services_.askToSave(this, text); }};
+                       [this](const QString &text) { return services_.askToSave(this, text); },
+                       [this](const QString &text) { return services_.askToWrite(this, text); }};
     handlers_ = std::make_unique<HandlerRunner>(
         [this](const QString &text) { services_.showError(this, text); });
     handlers_->WhenFinished([this] { AfterUserAction(); });
@@ -160,9 +161,11 @@ void TForm1::SetUpDialogs() {
     SaveDialog1.title = QStringLiteral("名前をつけて保存");
     SaveDialog1.filters = {QStringLiteral("MML2MIDｿｰｽﾌｧｲﾙ(*.mml)|*.mml"),
                            QStringLiteral("SMF Format1(*.mid)|*.mid"),
-                           QStringLiteral("設定ﾌｧｲﾙ(*.nn)|*.nn")};
+                           QStringLiteral("設定ﾌｧｲﾙ(*.nn)|*.nn"),
+                           QStringLiteral("全設定ﾌｧｲﾙ(*.nnx)|*.nnx")};
     OpenDialog1.title = QStringLiteral("開く");
     OpenDialog1.filters = {QStringLiteral("設定ﾌｧｲﾙ(*.nn)|*.nn"),
+                           QStringLiteral("全設定ﾌｧｲﾙ(*.nnx)|*.nnx"),
                            QStringLiteral("全てのﾌｧｲﾙ(*.*)|*.*")};
     SaveDialog2.filters = {QStringLiteral("ﾃﾝﾌﾟﾚｰﾄ(*.ini)|*.ini")};
     SongOpenDialog.title = QStringLiteral("ｿﾝｸﾞを開く");

@@ -37,7 +37,24 @@ struct GroupLayout {
 };
 
 // The group boxes, in the order of kGroups.
-enum Group { kVibrato, kFilter, kEnvelope, kPreview, kProgram, kVolume, kEffect, kGroupCount };
+enum Group {
+    kVibrato,
+    kFilter,
+    kEnvelope,
+    kPreview,
+    kProgram,
+    kVolume,
+    kEffect,
+    kPart,
+    kGroupCount
+};
+
+constexpr int kEditWidth = 121;
+constexpr int kEditHeight = 20;
+constexpr int kBarHeight = 17;
+constexpr int kLabelHeight = 12;
+constexpr int kSlotLeft = 8;
+constexpr int kTickInterval = 8;
 
 // Where the control of a part parameter stands; its caption, range and
 // first value come from the parameter's row of the part table.
@@ -47,13 +64,6 @@ struct ParameterLayout {
     int number; // the edit is "Edit<number>", its bar "TrackBar<number>"
     int labelTop;
 };
-
-constexpr int kEditWidth = 121;
-constexpr int kEditHeight = 20;
-constexpr int kBarHeight = 17;
-constexpr int kLabelHeight = 12;
-constexpr int kSlotLeft = 8;
-constexpr int kTickInterval = 8;
 
 // Group captions sit on the frame line, a little in from its left end, as a
 // classic group box draws them; the frame starts half a caption down. Drop-
@@ -72,6 +82,9 @@ const GroupLayout kGroups[kGroupCount] = {
     {"GroupBox5", "Program", {0, 200, 137, 145}},
     {"GroupBox6", "Volume", {144, 200, 137, 145}},
     {"GroupBox7", "Effect", {288, 200, 137, 145}},
+    // Right of the designed window, so that everything there stays where it
+    // was and the window keeps its height.
+    {"GroupBox8", "GS ﾊﾟｰﾄ", {432, 32, 137, 457}},
 };
 
 const ParameterLayout kParameters[] = {
@@ -81,11 +94,18 @@ const ParameterLayout kParameters[] = {
     {kEnvelope, &TChannelData::Decay, 8, 64},    {kEnvelope, &TChannelData::Release, 9, 112},
     {kVolume, &TChannelData::Volume, 14, 16},    {kVolume, &TChannelData::Expression, 15, 80},
     {kEffect, &TChannelData::Reverb, 16, 16},    {kEffect, &TChannelData::Chorus, 17, 80},
+    {kPart, &TChannelData::Pan, 19, 16},
+    {kPart, &TChannelData::BendRange, 20, 72},
+    {kPart, &TChannelData::CoarseTune, 21, 128},
+    {kPart, &TChannelData::FineTune, 22, 184},
+    {kPart, &TChannelData::KeyShift, 23, 240},
+    {kPart, &TChannelData::VelocityDepth, 24, 296},
+    {kPart, &TChannelData::VelocityOffset, 25, 352},
 };
 
 // The volume and effect groups leave more room between the edit and its bar.
 int BarOffset(int number) {
-    return number >= 14 ? 40 : 32;
+    return number >= 14 && number <= 17 ? 40 : 32;
 }
 
 // Parameter labels are numbered after their edit, past the names the design
@@ -175,7 +195,7 @@ QValidator::State TrackNameValidator::validate(QString &input, int &) const {
 void TForm1::BuildControls() {
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
-    client->setFixedSize(425, 490);
+    client->setFixedSize(569, 490);
     // Before the controls exist: set afterwards, it would polish each of
     // them a second time, which costs the start a noticeable while.
     client->setStyleSheet(QString::fromLatin1(kClassicLook));
@@ -198,7 +218,7 @@ void TForm1::BuildControls() {
     std::array<QGroupBox *, kGroupCount> groups{};
     for (int index = 0; index < kGroupCount; ++index) {
         const GroupLayout &item = kGroups[index];
-        groups[index] = new QGroupBox(QString::fromLatin1(item.caption), client);
+        groups[index] = new QGroupBox(QString::fromUtf8(item.caption), client);
         groups[index]->setObjectName(QString::fromLatin1(item.name));
         groups[index]->setGeometry(item.geometry);
     }
@@ -208,7 +228,7 @@ void TForm1::BuildControls() {
 
     // The tab order of the design, given for the window's top-level controls.
     SetTabOrder({groups[kVibrato], groups[kFilter], groups[kEnvelope], ComboBox1, groups[kPreview],
-                 groups[kProgram], groups[kVolume], groups[kEffect], Edit18});
+                 groups[kProgram], groups[kVolume], groups[kEffect], Edit18, groups[kPart]});
     GuardWheel();
 }
 
@@ -256,10 +276,10 @@ void TForm1::BuildParameterGroups(std::span<QGroupBox *const> groups) {
         QGroupBox *group = groups[item.group];
         const QString number = QString::number(item.number);
         QLabel *label = AddLabel(group, ParameterLabelName(item.number).toLatin1().constData(),
-                                 QString::fromLatin1(parameter.caption), {kSlotLeft, item.labelTop});
-        QLineEdit *edit =
-            AddEdit(group, QStringLiteral("Edit") + number, QString::number(parameter.defaultValue),
-                    {kSlotLeft, item.labelTop + 16, kEditWidth, kEditHeight});
+                                 QString::fromUtf8(parameter.caption), {kSlotLeft, item.labelTop});
+        QLineEdit *edit = AddEdit(group, QStringLiteral("Edit") + number,
+                                  ShownValue(parameter, parameter.defaultValue),
+                                  {kSlotLeft, item.labelTop + 16, kEditWidth, kEditHeight});
         QSlider *bar =
             AddBar(group, QStringLiteral("TrackBar") + number,
                    {kSlotLeft, item.labelTop + BarOffset(item.number), kEditWidth, kBarHeight},

@@ -15,7 +15,29 @@ const ControlPair *Find(const std::vector<ControlPair> &pairs, Member member, Ke
     const auto found = std::ranges::find(pairs, key, member);
     return found == pairs.end() ? nullptr : &*found;
 }
+bool IsZeroText(const PartParameter *parameter, const QString &text) {
+    return parameter && parameter->zeroText &&
+           text.compare(QString::fromLatin1(parameter->zeroText), Qt::CaseInsensitive) == 0;
+}
 } // namespace
+
+QString ShownValue(const PartParameter &parameter, int value) {
+    return value == 0 && parameter.zeroText ? QString::fromLatin1(parameter.zeroText)
+                                            : QString::number(value);
+}
+
+int PartControls::ValueOf(const ControlPair &pair) {
+    return IsZeroText(pair.parameter, pair.edit->text()) ? 0 : EditValue(pair.edit);
+}
+
+bool PartControls::BeingTyped(const ControlPair &pair) {
+    // "R" and "RN" are on their way to "RND".
+    const QString text = pair.edit->text();
+    if (pair.parameter && pair.parameter->zeroText && !text.isEmpty() &&
+        QString::fromLatin1(pair.parameter->zeroText).startsWith(text, Qt::CaseInsensitive))
+        return !IsZeroText(pair.parameter, text);
+    return EditBeingTyped(pair.edit);
+}
 
 const ControlPair *PartControls::PairOf(const QLineEdit *edit) const {
     return Find(pairs_, &ControlPair::edit, edit);
@@ -30,16 +52,18 @@ const ControlPair *PartControls::PairOf(const PartParameter &parameter) const {
 }
 
 void PartControls::EditChanged(const ControlPair &pair) {
-    if (EditBeingTyped(pair.edit))
+    if (BeingTyped(pair))
         return;
-    const int value = EditValue(pair.edit);
+    const int value = ValueOf(pair);
     pair.bar->setValue(value);
     Send(pair, value);
 }
 
 void PartControls::BarChanged(const ControlPair &pair) {
-    handlers_.AssignText(pair.edit, QString::number(pair.bar->sliderPosition()));
-    Send(pair, EditValue(pair.edit));
+    const int position = pair.bar->sliderPosition();
+    handlers_.AssignText(pair.edit, pair.parameter ? ShownValue(*pair.parameter, position)
+                                                   : QString::number(position));
+    Send(pair, ValueOf(pair));
 }
 
 void PartControls::Send(const ControlPair &pair, int value) {
@@ -50,11 +74,15 @@ void PartControls::Send(const ControlPair &pair, int value) {
 void PartControls::Show(const TChannelData &record, Carrier carrier) {
     for (const PartParameter *parameter : ParametersCarriedBy(carrier))
         if (const ControlPair *pair = PairOf(*parameter))
-            handlers_.AssignText(pair->edit, QString::number(record.*parameter->field));
+            handlers_.AssignText(pair->edit, ShownValue(*parameter, record.*parameter->field));
 }
 
 void PartControls::Store(TChannelData &record, Carrier carrier, Unconverted unconverted) const {
     for (const PartParameter *parameter : ParametersCarriedBy(carrier))
-        if (const ControlPair *pair = PairOf(*parameter))
-            StoreEditValue(pair->edit, record.*parameter->field, unconverted);
+        if (const ControlPair *pair = PairOf(*parameter)) {
+            if (IsZeroText(parameter, pair->edit->text()))
+                record.*parameter->field = 0;
+            else
+                StoreEditValue(pair->edit, record.*parameter->field, unconverted);
+        }
 }

@@ -14,6 +14,11 @@ class CMidiOutDevice;
 class HandlerRunner;
 class QLineEdit;
 class QSlider;
+class QString;
+
+// The text of a value in a parameter's edit: the number, or the row's own
+// word for 0 ("RND" for a random pan).
+QString ShownValue(const PartParameter &parameter, int value);
 
 struct ControlPair {
     const PartParameter *parameter; // null: the pair sends nothing
@@ -49,6 +54,9 @@ class PartControls {
 
   private:
     void Send(const ControlPair &pair, int value);
+    // The edit's value, its row's word for 0 read as 0.
+    static int ValueOf(const ControlPair &pair);
+    static bool BeingTyped(const ControlPair &pair);
 
     HandlerRunner &handlers_;
     CMidiOutDevice &device_;
