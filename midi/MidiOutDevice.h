@@ -63,10 +63,17 @@ class CMidiOutDevice {
     int SetReverb(int channel, int value);
     int SetChorus(int channel, int value);
 
+    // Plays a song on the open port (see MidiPort::Play); the port stops it
+    // when it closes.
+    void Play(std::shared_ptr<const Schedule> schedule, std::int64_t fromNanoseconds,
+              std::shared_ptr<PlaybackProgress> progress);
+    void StopPlaying();
+
     int NumDevs = 0;
 
   private:
     MidiPlatform &platform_;
     std::unique_ptr<MidiPort> hMidiOut;
     int portNumber_ = 0;
+    bool playing_ = false; // a schedule was handed to the port and not stopped
 };
