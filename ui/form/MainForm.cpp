@@ -15,6 +15,7 @@
 #include "ui/form/ProgramGroup.h"
 #include "ui/form/SystemExclusiveSender.h"
 #include "ui/form/TemplateMenu.h"
+#include "ui/form/Transport.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -56,6 +57,7 @@ TForm1::TForm1(MidiPlatform &platform, const ProgramFolders &folders, FormServic
     parts_ = std::make_unique<PartControls>(*handlers_, *MidiOut, CurrentChannel);
     BuildControls();
     BuildMenus();
+    BuildTransportStrip();
     SetUpDialogs();
     CreateParts();
     ConnectHandlers();
@@ -91,6 +93,9 @@ void TForm1::CreateParts() {
                            [this] { SendSetUp(); }});
     fileCommands_ = std::make_unique<FileCommands>(*editor_, *program_, *sysex_, SaveDialog1,
                                                    OpenDialog1, windowServices_);
+    transport_ = std::make_unique<Transport>(
+        TransportWidgets{songPosition_, songName_, items_.Play1, items_.Stop1}, *MidiOut,
+        [this] { return ShownSetUp(); }, this);
     templates_ = std::make_unique<TemplateMenu>(
         T1, Folders, *editor_, *inis_, SaveDialog2, *handlers_, windowServices_,
         [this] { return fileCommands_->SettleUnsavedChannel(CurrentChannel); });
@@ -167,6 +172,7 @@ void TForm1::closeEvent(QCloseEvent *event) {
         return;
     }
     // The port is reset so held notes end.
+    transport_->Stop();
     MidiOut->Close();
     event->accept();
 }
@@ -262,10 +268,18 @@ void TForm1::PopClick2(int tag) {
 }
 
 void TForm1::ChangeDeveice(QAction *item, int deviceId) {
+    transport_->Stop();
     deviceMenu_->ChangeDeveice(item, deviceId);
 }
 void TForm1::K1Click() {
+    transport_->Stop();
     deviceMenu_->K1Click();
+}
+void TForm1::Play1Click() {
+    transport_->Play();
+}
+void TForm1::Stop1Click() {
+    transport_->Stop();
 }
 void TForm1::GMSYstemM1Click() {
     sysex_->Send(sysex::kGmSystemOn);

@@ -40,6 +40,12 @@ void TForm1::BuildMenus() {
     items_.Open1 = AddItem(file, "Open1", QStringLiteral("開く(&O)..."));
     items_.Save1 = AddItem(file, "Save1", QStringLiteral("上書き保存(&S)"));
     items_.SaveAs1 = AddItem(file, "SaveAs1", QStringLiteral("名前をつけて保存(&A)..."));
+    AddSeparator(file, "N6");
+    items_.Play1 = AddItem(file, "Play1", QStringLiteral("再生"));
+    items_.Stop1 = AddItem(file, "Stop1", QStringLiteral("停止"));
+    items_.Play1->setShortcut(QKeySequence(Qt::Key_F5));
+    // Esc stops too, but only in the window itself: a dialog takes it first.
+    items_.Stop1->setShortcuts({QKeySequence(Qt::Key_F6), QKeySequence(Qt::Key_Escape)});
     AddSeparator(file, "N2");
     items_.Exit1 = AddItem(file, "Exit1", QStringLiteral("終了(&X)"));
     items_.New1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
