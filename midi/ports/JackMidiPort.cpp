@@ -75,6 +75,7 @@ class JackMidiPort final : public WirePort {
         void *buffer;
         jack_nframes_t frames;
         jack_nframes_t last = 0; // events go in frame order
+        int placed = 0;
         bool Write(jack_nframes_t offset, std::span<const std::uint8_t> bytes);
     };
 
@@ -241,7 +242,6 @@ void JackMidiPort::WriteCycle(jack_nframes_t frames) {
         holding_ = false;
     jack_nframes_t offset =
         holding_ ? static_cast<jack_nframes_t>(FramesFrom(cycleStart, holdUntil_)) : 0;
-    bool placedAny = false;
     bool queueBlocked = false;
     LengthField length = 0;
     for (;;) {
@@ -260,7 +260,7 @@ void JackMidiPort::WriteCycle(jack_nframes_t frames) {
             break;
         const jack_nframes_t at = std::max(offset, writer.last);
         jack_midi_data_t *data = jack_midi_event_reserve(writer.buffer, at, length);
-        if (!data && placedAny) {
+        if (!data && writer.placed > 0) {
             queueBlocked = true; // the message waits for the next cycle
             continue;
         }
@@ -270,7 +270,7 @@ void JackMidiPort::WriteCycle(jack_nframes_t frames) {
             jack_ringbuffer_read_advance(queue_, length);
             continue;
         }
-        placedAny = true;
+        ++writer.placed;
         writer.last = at;
         jack_ringbuffer_read(queue_, reinterpret_cast<char *>(data), length);
         offset = at;
@@ -290,6 +290,7 @@ bool JackMidiPort::CycleWriter::Write(jack_nframes_t offset, std::span<const std
     if (jack_midi_event_write(buffer, at, bytes.data(), bytes.size()) != 0)
         return false;
     last = at;
+    ++placed;
     return true;
 }
 
