@@ -2,6 +2,8 @@
 
 #include "midi/SystemMessages.h"
 
+#include <utility>
+
 CMidiOutDevice::CMidiOutDevice(MidiPlatform &platform)
     : NumDevs(platform.DeviceCount()), platform_(platform) {}
 
@@ -63,8 +65,28 @@ void CMidiOutDevice::UpdateDeviceCount() {
 void CMidiOutDevice::Close() {
     if (!hMidiOut)
         return;
+    StopPlaying();
     hMidiOut->Reset();
     hMidiOut.reset();
+}
+
+void CMidiOutDevice::Play(std::shared_ptr<const Schedule> schedule, std::int64_t fromNanoseconds,
+                          std::shared_ptr<PlaybackProgress> progress) {
+    if (!hMidiOut) {
+        if (progress)
+            progress->finished = true;
+        return;
+    }
+    playing_ = true;
+    hMidiOut->Play(std::move(schedule), fromNanoseconds, std::move(progress));
+}
+
+// Stopping when nothing was played sends nothing, so that closing a port
+// that never played keeps its traffic as it was.
+void CMidiOutDevice::StopPlaying() {
+    if (!hMidiOut || !std::exchange(playing_, false))
+        return;
+    hMidiOut->StopPlaying();
 }
 
 std::string CMidiOutDevice::GetDeviceName(int deviceIndex) const {

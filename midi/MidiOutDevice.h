@@ -74,6 +74,11 @@ class CMidiOutDevice {
     // quiet until it is let go; the caller then sends the volume it holds.
     void SilenceVolume(int channel, bool silenced);
     bool VolumeSilenced(int channel) const;
+    // Plays a song on the open port (see MidiPort::Play); the port stops it
+    // when it closes.
+    void Play(std::shared_ptr<const Schedule> schedule, std::int64_t fromNanoseconds,
+              std::shared_ptr<PlaybackProgress> progress);
+    void StopPlaying();
 
     int NumDevs = 0;
 
@@ -82,4 +87,5 @@ class CMidiOutDevice {
     std::unique_ptr<MidiPort> hMidiOut;
     int portNumber_ = 0;
     std::array<bool, midi::kChannels> silenced_{};
+    bool playing_ = false; // a schedule was handed to the port and not stopped
 };

@@ -3,6 +3,10 @@
 // that grows as devices are found, and ports opened by device id. Id -1 is
 // the system default output, here the built-in synthesizer.
 
+#include "midi/Schedule.h"
+
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,6 +58,23 @@ class MidiPort {
     virtual void WhenConnectionChanges(std::function<void(bool connected)> handler) {
         (void)handler;
     }
+
+    // Plays a song's schedule from a point in it, on the port's own clock,
+    // interleaved with whatever else is sent meanwhile, reporting how far it
+    // got in `progress`. Playing anew first stops what plays. A port that
+    // cannot play says at once that it has finished.
+    virtual void Play(std::shared_ptr<const Schedule> schedule, std::int64_t fromNanoseconds,
+                      std::shared_ptr<PlaybackProgress> progress) {
+        (void)schedule;
+        (void)fromNanoseconds;
+        if (progress)
+            progress->finished = true;
+    }
+    // Ends playing at once and leaves no note sounding: a note-off for each
+    // note the schedule started and did not end, then All Sound Off and Reset
+    // All Controllers on all sixteen channels. Nothing leaves when nothing
+    // was played since the last stop.
+    virtual void StopPlaying() {}
 };
 
 // An open MIDI input that a controller keyboard plays into; it stays open
@@ -104,3 +125,11 @@ class MidiPlatform {
 // The bytes of a packed channel message as they go on the wire: program
 // change and channel pressure carry one data byte, the others two.
 std::vector<std::uint8_t> ShortMessageBytes(std::uint32_t message);
+// The same without allocating, for a realtime thread.
+struct ShortMessageWire {
+    std::array<std::uint8_t, 3> bytes;
+    std::size_t size;
+    std::span<const std::uint8_t> Bytes() const { return std::span(bytes).first(size); }
+};
+std::size_t ShortMessageSize(std::uint32_t message);
+ShortMessageWire ShortMessageOnWire(std::uint32_t message);

@@ -2,12 +2,19 @@
 
 #include "midi/MidiConstants.h"
 
+std::size_t ShortMessageSize(std::uint32_t message) {
+    const int kind = message & midi::kKindMask;
+    return kind == midi::kProgramChange || kind == midi::kChannelPressure ? 2 : 3;
+}
+
+ShortMessageWire ShortMessageOnWire(std::uint32_t message) {
+    return {{static_cast<std::uint8_t>(message & 0xFF),
+             static_cast<std::uint8_t>((message >> 8) & 0xFF),
+             static_cast<std::uint8_t>((message >> 16) & 0xFF)},
+            ShortMessageSize(message)};
+}
+
 std::vector<std::uint8_t> ShortMessageBytes(std::uint32_t message) {
-    const auto status = static_cast<std::uint8_t>(message & 0xFF);
-    const auto data1 = static_cast<std::uint8_t>((message >> 8) & 0xFF);
-    const auto data2 = static_cast<std::uint8_t>((message >> 16) & 0xFF);
-    const int kind = status & midi::kKindMask;
-    if (kind == midi::kProgramChange || kind == midi::kChannelPressure)
-        return {status, data1};
-    return {status, data1, data2};
+    const auto wire = ShortMessageOnWire(message);
+    return {wire.bytes.begin(), wire.bytes.begin() + wire.size};
 }

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <mutex>
 #include <iostream>
+#include <thread>
 
 namespace {
 constexpr int kAllChannels = -1;
@@ -54,6 +55,9 @@ constexpr std::array<AudioDriverChoice, 4> kAudioDrivers{{{"pulseaudio", false, 
 // While idle, an output that may wait asks again this often, so that it
 // plays a period now and then and its heartbeat shows it alive.
 constexpr std::chrono::milliseconds kIdleWait{400};
+// A song is let go of within a period or two; an output that takes longer
+// has stopped playing.
+constexpr std::chrono::milliseconds kLetGoLimit{500};
 static_assert(2 * kIdleWait < AudioHeartbeat::kSilenceLimit);
 
 std::vector<std::string> AudioDriversToTry(const std::vector<std::string> &chosen) {
@@ -199,6 +203,7 @@ bool BuiltinSynth::Configure(double sampleRate, bool effects) {
     partLayer_ = std::make_unique<GsPartLayer>(synth_.get());
     limiter_ = std::make_unique<OutputLimiter>(sampleRate);
     quiet_ = std::make_unique<QuietOutput>(sampleRate);
+    player_ = std::make_unique<FramePlayer>(static_cast<std::uint32_t>(sampleRate));
     return true;
 }
 
@@ -325,10 +330,12 @@ int BuiltinSynth::PlayPeriod(void *self, int frames, int, float *[], int outputC
                              float *outputs[]) {
     auto &synth = *static_cast<BuiltinSynth *>(self);
     if (outputCount >= 2) {
-        if (!synth.quiet_->ShouldRender() && synth.waitsWhenIdle_)
+        // A song keeps time only while every period is rendered.
+        const bool playing = synth.player_->Busy();
+        if (!playing && !synth.quiet_->ShouldRender() && synth.waitsWhenIdle_)
             synth.quiet_->WaitForMessage(kIdleWait);
-        if (synth.quiet_->ShouldRender()) {
-            synth.RenderLimited(frames, outputs[0], outputs[1]);
+        if (playing || synth.quiet_->ShouldRender()) {
+            synth.RenderPlaying(frames, outputs[0], outputs[1]);
         } else {
             std::fill_n(outputs[0], frames, 0.0f);
             std::fill_n(outputs[1], frames, 0.0f);
@@ -344,12 +351,98 @@ void BuiltinSynth::RenderLimited(int frames, float *left, float *right) {
     limiter_->Process(left, right, static_cast<std::size_t>(frames));
 }
 
-void BuiltinSynth::SendShort(std::uint32_t message) {
-    const auto bytes = ShortMessageBytes(message);
+// FluidSynth starts what a message does at its next block of 64 frames; a
+// message put in before the block nearest its frame is at most half a block
+// away from it.
+constexpr std::uint32_t kFluidBlock = 64;
+
+void BuiltinSynth::RenderPlaying(int frames, float *left, float *right) {
+    const std::uint32_t cycleStart = renderedFrames_;
+    player_->BeginCycle(cycleStart, [this](std::uint32_t message) { SendPacked(message); });
+    int done = 0;
+    for (;;) {
+        const std::int64_t offset = player_->NextOffset(cycleStart);
+        if (offset < 0)
+            break;
+        const std::uint32_t due = cycleStart + static_cast<std::uint32_t>(offset);
+        const std::uint32_t blockStart = (due + kFluidBlock / 2) & ~(kFluidBlock - 1);
+        const auto at = static_cast<std::int32_t>(blockStart - cycleStart);
+        if (at >= frames)
+            break;
+        if (at > done) {
+            RenderLimited(at - done, left + done, right + done);
+            done = at;
+        }
+        PlayScheduled(player_->Next());
+        player_->Advance();
+    }
+    if (done < frames)
+        RenderLimited(frames - done, left + done, right + done);
+    renderedFrames_ += static_cast<std::uint32_t>(frames);
+    player_->EndCycle(renderedFrames_);
+}
+
+void BuiltinSynth::PlayScheduled(const TimedMessage &message) {
+    if (message.sysex < 0) {
+        SendPacked(message.shortMessage);
+        return;
+    }
+    const Schedule &schedule = player_->Playing();
+    if (static_cast<std::size_t>(message.sysex) < schedule.sysex.size()) {
+        std::lock_guard lock(partLayerMutex_);
+        HandleSysEx(schedule.sysex[message.sysex]);
+    }
+}
+
+void BuiltinSynth::SendPacked(std::uint32_t message) {
+    const auto onWire = ShortMessageOnWire(message);
+    const auto bytes = onWire.Bytes();
     if (!wire::IsChannelMessage(bytes))
         return;
     const int data2 = bytes.size() > 2 ? bytes[2] : 0;
+    std::lock_guard lock(partLayerMutex_);
     SendChannelMessage(bytes[0] & midi::kKindMask, bytes[0] & midi::kChannelMask, bytes[1], data2);
+}
+
+void BuiltinSynth::Play(std::shared_ptr<const Schedule> schedule, std::int64_t fromNanoseconds,
+                        std::shared_ptr<PlaybackProgress> progress) {
+    StopPlaying();
+    const bool canPlay = !PlaysOnAudioOutput() || (driver_ && outputCallsBack_);
+    if (!schedule || !progress || !canPlay) {
+        if (progress)
+            progress->finished = true;
+        return;
+    }
+    player_->HandOver(std::move(schedule), fromNanoseconds, std::move(progress));
+    quiet_->Wake();
+}
+
+void BuiltinSynth::StopPlaying() {
+    if (!player_ || !player_->HandedOver())
+        return;
+    player_->Withdraw();
+    if (!PlaysOnAudioOutput()) {
+        // Offline, whoever renders is the caller: it lets go here and now.
+        player_->BeginCycle(renderedFrames_, [this](std::uint32_t message) { SendPacked(message); });
+        player_->LetGo();
+        return;
+    }
+    quiet_->Wake();
+    const auto deadline = std::chrono::steady_clock::now() + kLetGoLimit;
+    while (!player_->LetGo()) {
+        if (!driver_ || std::chrono::steady_clock::now() >= deadline) {
+            // An output that no longer plays: once it is gone, so is its hold
+            // on the song; the health check starts it again.
+            StopAudio();
+            player_->Discard(true);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void BuiltinSynth::SendShort(std::uint32_t message) {
+    SendPacked(message);
     quiet_->Wake();
 }
 
@@ -388,7 +481,10 @@ void BuiltinSynth::SendChannelMessage(int kind, int channel, int data1, int data
 }
 
 void BuiltinSynth::SendLong(std::span<const std::uint8_t> sysex) {
-    HandleSysEx(sysex);
+    {
+        std::lock_guard lock(partLayerMutex_);
+        HandleSysEx(sysex);
+    }
     quiet_->Wake();
 }
 
@@ -414,7 +510,7 @@ std::vector<float> BuiltinSynth::Render(int frames) {
         return {};
     const auto count = static_cast<std::size_t>(frames);
     std::vector<float> left(count), right(count), samples(count * 2);
-    RenderLimited(frames, left.data(), right.data());
+    RenderPlaying(frames, left.data(), right.data());
     for (std::size_t i = 0; i < count; ++i) {
         samples[2 * i] = left[i];
         samples[2 * i + 1] = right[i];

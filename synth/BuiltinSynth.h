@@ -9,11 +9,13 @@
 #include "synth/QuietOutput.h"
 #include "synth/SoundFontFiles.h"
 #include "midi/MidiPlatform.h"
+#include "midi/ports/FramePlayer.h"
 
 #include <fluidsynth.h>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,13 @@ class BuiltinSynth final : public MidiPort {
     // Starts the audio output anew, on the same outputs that starting tried;
     // true when one started and plays.
     bool Recover() override;
+    // A song plays in the audio callback: the rendering stops at each
+    // message, which then takes effect at the 64-frame block of FluidSynth's
+    // nearest its frame (within 32 frames, 0.73 ms). Offline, Render plays it.
+    // An output that cannot call us back (SDL2) does not play songs.
+    void Play(std::shared_ptr<const Schedule> schedule, std::int64_t fromNanoseconds,
+              std::shared_ptr<PlaybackProgress> progress) override;
+    void StopPlaying() override;
 
     // A complete F0..F7 message; true when the synthesizer acted on it.
     bool HandleSysEx(std::span<const std::uint8_t> sysex);
@@ -112,6 +121,10 @@ class BuiltinSynth final : public MidiPort {
     static int PlayPeriod(void *self, int frames, int effectCount, float *effects[],
                           int outputCount, float *outputs[]);
     void SendChannelMessage(int kind, int channel, int data1, int data2);
+    void SendPacked(std::uint32_t message);
+    // The next frames with the song's messages put in between.
+    void RenderPlaying(int frames, float *left, float *right);
+    void PlayScheduled(const TimedMessage &message);
     // FluidSynth's next frames through the limiter, into two buffers.
     void RenderLimited(int frames, float *left, float *right);
 
@@ -135,4 +148,9 @@ class BuiltinSynth final : public MidiPort {
     std::string audioDriver_;
     std::string soundFont_;
     std::vector<std::string> soundFontLayers_;
+    // The part layer is used by the port's thread and, while a song plays,
+    // by the audio thread: one at a time.
+    std::mutex partLayerMutex_;
+    std::unique_ptr<FramePlayer> player_;
+    std::uint32_t renderedFrames_ = 0; // the audio thread's clock
 };

@@ -15,7 +15,14 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 struct ResetRequest {};
-using Held = std::variant<std::uint32_t, std::vector<std::uint8_t>, ResetRequest>;
+struct PlayRequest {
+    std::shared_ptr<const Schedule> schedule;
+    std::int64_t fromNanoseconds = 0;
+    std::shared_ptr<PlaybackProgress> progress;
+};
+struct StopRequest {};
+using Held = std::variant<std::uint32_t, std::vector<std::uint8_t>, ResetRequest, PlayRequest,
+                          StopRequest>;
 
 enum class State { Opening, Open, Lost, Failed };
 
@@ -24,8 +31,25 @@ void Deliver(MidiPort &port, const Held &message) {
         port.SendShort(*shortMessage);
     else if (const auto *sysex = std::get_if<std::vector<std::uint8_t>>(&message))
         port.SendLong(*sysex);
+    else if (const auto *play = std::get_if<PlayRequest>(&message))
+        port.Play(play->schedule, play->fromNanoseconds, play->progress);
+    else if (std::holds_alternative<StopRequest>(message))
+        port.StopPlaying();
     else
         port.Reset();
+}
+
+// A song that is never handed to the port has finished as far as its
+// listener can tell.
+void Dropped(const Held &message) {
+    if (const auto *play = std::get_if<PlayRequest>(&message); play && play->progress)
+        play->progress->finished = true;
+}
+
+void DropAll(std::deque<Held> &queue) {
+    for (const Held &message : queue)
+        Dropped(message);
+    queue.clear();
 }
 
 bool IsSysEx(const Held &message) {
@@ -115,13 +139,24 @@ void BackgroundPort::Reset() {
     shared_->Pass(ResetRequest{});
 }
 
+void BackgroundPort::Play(std::shared_ptr<const Schedule> schedule, std::int64_t fromNanoseconds,
+                          std::shared_ptr<PlaybackProgress> progress) {
+    shared_->Pass(PlayRequest{std::move(schedule), fromNanoseconds, std::move(progress)});
+}
+
+void BackgroundPort::StopPlaying() {
+    shared_->Pass(StopRequest{});
+}
+
 void BackgroundPort::Shared::Pass(Held message) {
     {
         std::lock_guard lock(mutex);
         // A lost port's receiver gets the whole set-up again once it is back;
         // notes played meanwhile would only sound late.
-        if (state == State::Lost || state == State::Failed)
+        if (state == State::Lost || state == State::Failed) {
+            Dropped(message);
             return;
+        }
         queue.push_back(std::move(message));
     }
     wake.notify_one();
@@ -205,7 +240,7 @@ void BackgroundPort::Shared::Settle(bool opened, PortProblem openProblem, std::s
         detail = std::move(openDetail);
         settled = true;
         if (!opened)
-            queue.clear();
+            DropAll(queue);
     }
     {
         std::lock_guard handlerLock(handlerMutex);
@@ -311,7 +346,7 @@ void BackgroundPort::Shared::MarkLost() {
         if (state == State::Lost)
             return;
         state = State::Lost;
-        queue.clear();
+        DropAll(queue);
     }
     changed.notify_all();
     TellConnection(false);

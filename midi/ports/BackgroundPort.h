@@ -51,6 +51,10 @@ class BackgroundPort final : public MidiPort {
     void SendShort(std::uint32_t message) override;
     void SendLong(std::span<const std::uint8_t> sysex) override;
     void Reset() override;
+    // In order with the messages around them.
+    void Play(std::shared_ptr<const Schedule> schedule, std::int64_t fromNanoseconds,
+              std::shared_ptr<PlaybackProgress> progress) override;
+    void StopPlaying() override;
     void WhenSettled(std::function<void(bool opened)> handler) override;
     PortProblem Problem() const override;
     std::string ProblemDetail() const override;

@@ -1,8 +1,10 @@
 #include "midi/ports/JackMidiPort.h"
 
+#include "midi/ports/FramePlayer.h"
 #include "midi/ports/WirePort.h"
 #include "midi/ports/QuietProbing.h"
 #include "midi/ports/RtMidiPort.h"
+#include "midi/SchedulePlaying.h"
 #include "midi/SystemMessages.h"
 #include "midi/WireChecks.h"
 
@@ -10,6 +12,8 @@
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -60,13 +64,28 @@ class JackMidiPort final : public WirePort {
     bool ServerGone() const { return gone_.load(std::memory_order_acquire); }
     bool KeepsSysExPause() const override { return true; }
     bool Alive() override;
+    // A song plays in the process callback, each message at its own frame.
+    void Play(std::shared_ptr<const Schedule> schedule, std::int64_t fromNanoseconds,
+              std::shared_ptr<PlaybackProgress> progress) override;
+    void StopPlaying() override;
 
   private:
+    // Where the process thread is in the buffer of the cycle it writes.
+    struct CycleWriter {
+        void *buffer;
+        jack_nframes_t frames;
+        jack_nframes_t last = 0; // events go in frame order
+        int placed = 0;
+        bool Write(jack_nframes_t offset, std::span<const std::uint8_t> bytes);
+    };
+
     JackMidiPort() = default;
     bool Start(const std::string &destination);
     static int Process(jack_nframes_t frames, void *self);
     static void Shutdown(jack_status_t, const char *, void *self);
     void WriteCycle(jack_nframes_t frames);
+    bool WriteScheduled(CycleWriter &writer, jack_nframes_t offset);
+    bool WaitUntilLetGo();
     // Queues one message for the process thread.
     void Put(std::span<const std::uint8_t> bytes) override;
     bool WaitForCycles(std::uint64_t count);
@@ -86,6 +105,7 @@ class JackMidiPort final : public WirePort {
     jack_nframes_t holdUntil_ = 0;
     std::atomic<std::uint64_t> cycles_{0};
     std::atomic<bool> gone_{false};
+    std::unique_ptr<FramePlayer> player_;
 };
 
 namespace {
@@ -132,6 +152,7 @@ bool JackMidiPort::Start(const std::string &destination) {
     if (!client_)
         return false;
     const std::uint64_t rate = jack_get_sample_rate(client_);
+    player_ = std::make_unique<FramePlayer>(static_cast<std::uint32_t>(rate));
     pauseFrames_ = static_cast<jack_nframes_t>(rate * sysex::kPauseMs / 1000);
     queue_ = jack_ringbuffer_create(kQueueBytes);
     port_ =
@@ -149,6 +170,7 @@ bool JackMidiPort::Start(const std::string &destination) {
 }
 
 JackMidiPort::~JackMidiPort() {
+    StopPlaying();
     if (active_ && WaitUntilQueueEmpty())
         WaitForCycles(kCyclesToDeliver);
     // Closing deactivates first, so the process thread is done with the queue
@@ -210,42 +232,129 @@ void JackMidiPort::Shutdown(jack_status_t, const char *, void *self) {
     static_cast<JackMidiPort *>(self)->gone_.store(true, std::memory_order_release);
 }
 
-// Places queued messages in this cycle's buffer in order, each no earlier
-// than the frame the last system exclusive message's pause ends at. Whatever
-// does not fit in this cycle stays queued for the next.
+// Places this cycle's messages in its buffer in frame order: the song's at
+// their own frames, and the queued ones in order, each no earlier than the
+// frame the last system exclusive message's pause ends at. Whatever does not
+// fit in this cycle stays for the next.
 void JackMidiPort::WriteCycle(jack_nframes_t frames) {
-    void *buffer = jack_port_get_buffer(port_, frames);
-    jack_midi_clear_buffer(buffer);
+    CycleWriter writer{jack_port_get_buffer(port_, frames), frames};
+    jack_midi_clear_buffer(writer.buffer);
     const jack_nframes_t cycleStart = jack_last_frame_time(client_);
+    // The song's end comes first in the cycle that gives it up, before
+    // anything sent after stopping.
+    player_->BeginCycle(cycleStart, [&](std::uint32_t message) {
+        writer.Write(0, ShortMessageOnWire(message).Bytes());
+    });
     // Dropped as soon as it has passed, so that frame times that wrap around
     // never compare with a stale hold.
     if (holding_ && FramesFrom(cycleStart, holdUntil_) <= 0)
         holding_ = false;
     jack_nframes_t offset =
         holding_ ? static_cast<jack_nframes_t>(FramesFrom(cycleStart, holdUntil_)) : 0;
-    bool placedAny = false;
+    bool queueBlocked = false;
     LengthField length = 0;
-    while (offset < frames && jack_ringbuffer_peek(queue_, reinterpret_cast<char *>(&length),
-                                                   sizeof length) == sizeof length) {
-        if (jack_ringbuffer_read_space(queue_) < sizeof length + length)
-            return;
-        jack_midi_data_t *data = jack_midi_event_reserve(buffer, offset, length);
-        if (!data && placedAny)
-            return; // the cycle's buffer is full: the message waits for the next one
+    for (;;) {
+        const std::int64_t scheduled = player_->NextOffset(cycleStart);
+        const bool queued =
+            !queueBlocked && offset < frames &&
+            jack_ringbuffer_peek(queue_, reinterpret_cast<char *>(&length), sizeof length) ==
+                sizeof length &&
+            jack_ringbuffer_read_space(queue_) >= sizeof length + length;
+        if (scheduled >= 0 && (!queued || scheduled < std::max(offset, writer.last))) {
+            if (!WriteScheduled(writer, static_cast<jack_nframes_t>(scheduled)))
+                break; // the cycle's buffer is full
+            continue;
+        }
+        if (!queued)
+            break;
+        const jack_nframes_t at = std::max(offset, writer.last);
+        jack_midi_data_t *data = jack_midi_event_reserve(writer.buffer, at, length);
+        if (!data && writer.placed > 0) {
+            queueBlocked = true; // the message waits for the next cycle
+            continue;
+        }
         jack_ringbuffer_read_advance(queue_, sizeof length);
         if (!data) {
             // Larger than any cycle's buffer: it can never go out.
             jack_ringbuffer_read_advance(queue_, length);
             continue;
         }
-        placedAny = true;
+        ++writer.placed;
+        writer.last = at;
         jack_ringbuffer_read(queue_, reinterpret_cast<char *>(data), length);
+        offset = at;
         if (data[0] == midi::kSysExStart) {
             holding_ = true;
             holdUntil_ = cycleStart + offset + pauseFrames_;
             offset += pauseFrames_;
         }
     }
+    player_->EndCycle(cycleStart + frames);
+}
+
+bool JackMidiPort::CycleWriter::Write(jack_nframes_t offset, std::span<const std::uint8_t> bytes) {
+    const jack_nframes_t at = std::max(offset, last);
+    if (at >= frames)
+        return false;
+    if (jack_midi_event_write(buffer, at, bytes.data(), bytes.size()) != 0)
+        return false;
+    last = at;
+    ++placed;
+    return true;
+}
+
+bool JackMidiPort::WriteScheduled(CycleWriter &writer, jack_nframes_t offset) {
+    const Schedule &schedule = player_->Playing();
+    const TimedMessage &message = player_->Next();
+    if (offset >= writer.frames)
+        return false;
+    bool written = true;
+    if (message.sysex >= 0) {
+        if (static_cast<std::size_t>(message.sysex) < schedule.sysex.size())
+            written = writer.Write(offset, schedule.sysex[message.sysex]);
+    } else {
+        const auto onWire = ShortMessageOnWire(message.shortMessage);
+        if (wire::IsChannelMessage(onWire.Bytes()))
+            written = writer.Write(offset, onWire.Bytes());
+    }
+    if (written)
+        player_->Advance();
+    return written;
+}
+
+void JackMidiPort::Play(std::shared_ptr<const Schedule> schedule, std::int64_t fromNanoseconds,
+                        std::shared_ptr<PlaybackProgress> progress) {
+    StopPlaying();
+    if (!schedule || !progress || !player_ || ServerGone()) {
+        if (progress)
+            progress->finished = true;
+        return;
+    }
+    player_->HandOver(std::move(schedule), fromNanoseconds, std::move(progress));
+}
+
+// The process thread ends the song's notes and silences the channels in the
+// cycle where it lets go of the song, so nothing of the song can follow them.
+void JackMidiPort::StopPlaying() {
+    if (!player_ || !player_->HandedOver())
+        return;
+    player_->Withdraw();
+    if (WaitUntilLetGo())
+        return;
+    // A server that died ends the process thread once the client closes.
+    if (ServerGone())
+        CloseClient();
+    player_->Discard(closed_ || !active_);
+}
+
+bool JackMidiPort::WaitUntilLetGo() {
+    const auto deadline = Clock::now() + kWaitLimit;
+    while (!player_->LetGo()) {
+        if (ServerGone() || Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(kPoll);
+    }
+    return true;
 }
 
 bool JackMidiPort::WaitForCycles(std::uint64_t count) {

@@ -73,7 +73,9 @@ std::unique_ptr<RtMidiPort> RtMidiPort::Open(const std::string &portName) {
 
 RtMidiPort::RtMidiPort(std::unique_ptr<RtMidiOut> out) : out_(std::move(out)) {}
 
-RtMidiPort::~RtMidiPort() = default;
+RtMidiPort::~RtMidiPort() {
+    StopPlaying();
+}
 
 void RtMidiPort::Put(std::span<const std::uint8_t> bytes) {
     try {

@@ -3,8 +3,8 @@
 // ignore the all-notes-off controller, so a reset also ends each of these
 // notes one by one.
 
-#include <array>
-#include <bitset>
+#include "midi/SchedulePlaying.h"
+
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -22,5 +22,5 @@ class SoundingNotes {
     std::vector<std::vector<std::uint8_t>> EndAll();
 
   private:
-    std::array<std::bitset<midi::kNotes>, midi::kChannels> sounding_{};
+    playing::ScheduleNotes notes_;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -90,6 +91,78 @@ INSTANTIATE_TEST_SUITE_P(Endings, NoteEnding,
                                          Ending{"Reset",
                                                 [](BuiltinSynth &synth) { synth.Reset(); }}),
                          [](const auto &info) { return info.param.name; });
+
+// A song's notes: the organ on channel 0 from the first moment, then the
+// key at the given time, held until well after the rendering.
+std::shared_ptr<Schedule> OrganAt(std::int64_t nanoseconds) {
+    auto song = std::make_shared<Schedule>();
+    song->messages = {{0, static_cast<std::uint32_t>(0xC0 | kOrgan << 8), -1},
+                      {nanoseconds, static_cast<std::uint32_t>(0x90 | kNote << 8 | 100 << 16), -1},
+                      {nanoseconds + 10'000'000'000, static_cast<std::uint32_t>(0x80 | kNote << 8), -1}};
+    song->lengthNanoseconds = song->messages.back().nanoseconds;
+    return song;
+}
+
+struct OnsetCase {
+    const char *name;
+    std::int64_t keyAt; // in the song
+    std::int64_t from;  // where playing starts
+    int period;         // the frames a rendering asks for at a time
+};
+
+class SongOnset : public OfflineSynth, public testing::WithParamInterface<OnsetCase> {
+  protected:
+    // Plays the song and renders past its key: the first audible frame,
+    // counted from the start of playing.
+    double Onset(std::int64_t keyAt, std::int64_t from, int period) {
+        auto progress = std::make_shared<PlaybackProgress>();
+        synth->Play(OrganAt(keyAt), from, progress);
+        const double due = double(keyAt - from) * BuiltinSynth::kSampleRate / 1e9;
+        std::vector<float> samples;
+        while (samples.size() / 2 < static_cast<std::size_t>(due) + 4096) {
+            const auto more = synth->Render(period);
+            samples.insert(samples.end(), more.begin(), more.end());
+        }
+        EXPECT_FALSE(progress->finished);
+        synth->StopPlaying();
+        EXPECT_TRUE(progress->finished);
+        RmsAfterRelease();
+        std::size_t onset = 0;
+        while (onset < samples.size() / 2 && std::abs(samples[2 * onset]) < kSilent &&
+               std::abs(samples[2 * onset + 1]) < kSilent)
+            ++onset;
+        return double(onset);
+    }
+};
+
+// FluidSynth starts a voice only at its blocks of 64 frames: the key must
+// sound from the block nearest its frame, whatever the period, as late after
+// it as a key at the very start sounds after the start.
+TEST_P(SongOnset, AKeySoundsFromTheBlockNearestItsFrame) {
+    const OnsetCase &test = GetParam();
+    const double latency = Onset(0, 0, 1024);
+    const double due = double(test.keyAt - test.from) * BuiltinSynth::kSampleRate / 1e9;
+    const double onset = Onset(test.keyAt, test.from, test.period);
+    EXPECT_LE(std::abs(onset - latency - due), 32.0 + 1.0)
+        << "heard at " << onset << ", due at " << due << " and " << latency << " frames to sound";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, SongOnset,
+    testing::Values(OnsetCase{"MidBlock", 123'456'789, 0, 1024},
+                    OnsetCase{"OddPeriods", 987'654'321, 0, 100},
+                    OnsetCase{"AfterTheTempoChange", 1'000'000'000 + 3 * 616'650'000 / 7, 0, 256},
+                    OnsetCase{"FromMidSong", 2'345'678'901, 1'999'999'999, 512}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(OfflineSynth, StoppingASongEndsItsHeldNote) {
+    auto progress = std::make_shared<PlaybackProgress>();
+    synth->Play(OrganAt(0), 0, progress);
+    ASSERT_GT(Rms(0.3), kAudible);
+    synth->StopPlaying();
+    EXPECT_LT(RmsAfterRelease(), kSilent);
+    EXPECT_TRUE(progress->finished);
+}
 
 TEST_F(OfflineSynth, GsResetBringsAMutedChannelBack) {
     Send(0xB0, 7, 0);

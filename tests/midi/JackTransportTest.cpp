@@ -9,6 +9,7 @@
 #include "midi/SystemMessages.h"
 #include "midi/ports/BackgroundWork.h"
 #include "midi/system/SystemMidiPlatform.h"
+#include "tests/support/HandMadeSong.h"
 #include "synth/BuiltinSynth.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <future>
@@ -43,13 +45,23 @@ int IdOf(const MidiPlatform &platform, const std::string &name) {
     return -2;
 }
 
-Texts ControllersThatEndEverything() {
+// Each of these controllers, value 0, channel by channel.
+Texts ControllersOnEveryChannel(std::initializer_list<const char *> numbers) {
     Texts texts;
-    for (char channel : std::string("0123456789ABCDEF")) {
-        texts.push_back(std::string("B") + channel + " 7B 00");
-        texts.push_back(std::string("B") + channel + " 78 00");
-    }
+    for (char channel : std::string("0123456789ABCDEF"))
+        for (const char *number : numbers)
+            texts.push_back(std::string("B") + channel + " " + number + " 00");
     return texts;
+}
+
+Texts ControllersThatEndEverything() {
+    return ControllersOnEveryChannel({"7B", "78"});
+}
+
+// What ends a song after its own notes: All Sound Off and Reset All
+// Controllers, channel by channel.
+Texts ControllersThatSilenceAndReset() {
+    return ControllersOnEveryChannel({"78", "79"});
 }
 
 bool CameUp(MidiPort &port) {
@@ -365,5 +377,90 @@ TEST_F(JackTransport, APortFindsItsReceiverAgainWhenTheServerRestarts) {
     EXPECT_EQ(receiver->Receive(1), Texts{"90 3E 64"});
     EXPECT_EQ(receiver->Rest(), Texts{});
     EXPECT_EQ(log.Told(), (std::vector<bool>{false, true}));
+}
+Texts TextsOf(const std::vector<Arrival> &arrivals) {
+    std::vector<std::string> texts;
+    for (const Arrival &arrival : arrivals)
+        texts.push_back(arrival.text);
+    return texts;
+}
+
+// "92 3C 64" as MidiPort::SendShort takes it.
+std::uint32_t Packed(const std::string &text) {
+    std::uint32_t packed = 0;
+    for (std::size_t at = 0, shift = 0; at < text.size(); at += 3, shift += 8)
+        packed |= static_cast<std::uint32_t>(std::stoul(text.substr(at, 2), nullptr, 16)) << shift;
+    return packed;
+}
+
+// A song of a few hundred messages across a change of tempo: each message
+// reaches the receiver at the frame its time gives, from the first on.
+TEST_F(JackTransport, ASongsMessagesEachArriveAtTheirFrame) {
+    JackMidiReceiver receiver("sonvara-song-probe");
+    BackgroundWork work;
+    SystemMidiPlatform platform(work);
+    platform.ScanNow();
+    CMidiOutDevice device{platform};
+    ASSERT_TRUE(device.Open(ListedId(platform, receiver)));
+    const auto song = handmade::Song(150, 8); // 1.3 s across the change of tempo
+    ASSERT_GT(song->messages.back().nanoseconds, handmade::TickTime(handmade::kTempoChangeTick));
+    auto progress = std::make_shared<PlaybackProgress>();
+    device.Play(song, 0, progress);
+
+    const auto arrivals = receiver.ReceiveTimed(song->messages.size());
+    ASSERT_EQ(arrivals.size(), song->messages.size());
+    const double rate = receiver.SampleRate();
+    for (std::size_t i = 0; i < arrivals.size(); ++i) {
+        const TimedMessage &message = song->messages[i];
+        const std::string sent =
+            message.sysex < 0 ? HexText(ShortMessageBytes(message.shortMessage))
+                              : HexText(song->sysex[message.sysex]);
+        ASSERT_EQ(arrivals[i].text, sent) << "message " << i;
+        const double exact = double(message.nanoseconds - song->messages[0].nanoseconds) * rate / 1e9;
+        const auto frame = static_cast<std::int32_t>(arrivals[i].frame - arrivals[0].frame);
+        EXPECT_LE(std::abs(frame - exact), 1.0)
+            << "message " << i << " at frame " << frame << ", due at " << exact
+            << "; cycles the server skipped: " << receiver.SkippedCycles();
+    }
+    for (int waited = 0; !progress->finished && waited < 100; ++waited)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(progress->finished);
+    device.StopPlaying();
+}
+
+// Stopping mid-song ends the song's notes, then silences and resets every
+// channel; the window's key, sent while it played, went out at once.
+TEST_F(JackTransport, StoppingASongLeavesNoNoteSoundingAndTheWindowIsHeardMeanwhile) {
+    JackMidiReceiver receiver("sonvara-song-probe");
+    BackgroundWork work;
+    SystemMidiPlatform platform(work);
+    platform.ScanNow();
+    CMidiOutDevice device{platform};
+    ASSERT_TRUE(device.Open(ListedId(platform, receiver)));
+    const auto song = handmade::Song(2000, 10); // far longer than the test
+    auto progress = std::make_shared<PlaybackProgress>();
+    device.Play(song, 0, progress);
+    std::this_thread::sleep_for(400ms);
+    device.NoteOn(5, 70, 100);
+    std::this_thread::sleep_for(100ms);
+    device.StopPlaying();
+    std::vector<Arrival> arrivals;
+    for (auto more = receiver.ReceiveTimed(1); !more.empty(); more = receiver.ReceiveTimed(1))
+        arrivals.insert(arrivals.end(), more.begin(), more.end());
+    const auto texts = TextsOf(arrivals);
+    EXPECT_TRUE(progress->finished);
+
+    std::vector<std::uint32_t> songTraffic;
+    bool windowHeard = false;
+    for (const std::string &text : texts) {
+        if (text == "95 46 64")
+            windowHeard = true;
+        else if (text.rfind("F0", 0) != 0)
+            songTraffic.push_back(Packed(text));
+    }
+    EXPECT_TRUE(windowHeard);
+    EXPECT_TRUE(handmade::EveryNoteEnds(songTraffic));
+    ASSERT_GE(texts.size(), 32u);
+    EXPECT_EQ(Texts(texts.end() - 32, texts.end()), ControllersThatSilenceAndReset());
 }
 } // namespace

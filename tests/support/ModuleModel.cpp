@@ -82,6 +82,8 @@ void ModuleModel::Play(const std::vector<RecordedEvent> &events) {
             break;
         case RecordedEvent::Kind::Close:
         case RecordedEvent::Kind::Reset:
+        case RecordedEvent::Kind::Play:
+        case RecordedEvent::Kind::Stop:
             break;
         }
     }

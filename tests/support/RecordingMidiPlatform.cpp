@@ -1,7 +1,9 @@
 #include "tests/support/RecordingMidiPlatform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 class RecordingPort : public MidiPort {
   public:
@@ -10,6 +12,7 @@ class RecordingPort : public MidiPort {
         Log(RecordedEvent::Kind::Open, {});
     }
     ~RecordingPort() override {
+        StopPlaying();
         platform_.connectionHandler_ = nullptr;
         Log(RecordedEvent::Kind::Close, {});
         --platform_.openPorts_;
@@ -21,6 +24,32 @@ class RecordingPort : public MidiPort {
         Log(RecordedEvent::Kind::Long, {sysex.begin(), sysex.end()});
     }
     void Reset() override { Log(RecordedEvent::Kind::Reset, {}); }
+    void Play(std::shared_ptr<const Schedule> schedule, std::int64_t fromNanoseconds,
+              std::shared_ptr<PlaybackProgress> progress) override {
+        StopPlaying();
+        platform_.events_.push_back({RecordedEvent::Kind::Play, device_, {}, fromNanoseconds});
+        progress->nanoseconds = fromNanoseconds;
+        progress->finished = false;
+        auto &playing = platform_.playing_;
+        playing.next = playing::FirstMessageFrom(*schedule, fromNanoseconds);
+        playing.schedule = std::move(schedule);
+        playing.progress = std::move(progress);
+        playing.device = device_;
+        platform_.playedSinceStop_ = true;
+    }
+    // As a real port stops: the song's own notes end, then every channel.
+    void StopPlaying() override {
+        auto &playing = platform_.playing_;
+        if (!std::exchange(platform_.playedSinceStop_, false))
+            return;
+        Log(RecordedEvent::Kind::Stop, {});
+        playing.notes.EndAll([this](std::uint32_t message) {
+            Log(RecordedEvent::Kind::Short, ShortMessageBytes(message));
+        });
+        if (playing.progress)
+            playing.progress->finished = true;
+        playing = {};
+    }
     void WhenSettled(std::function<void(bool opened)> handler) override {
         handler(!platform_.failingLater_.count(device_));
     }
@@ -58,6 +87,28 @@ std::unique_ptr<MidiPort> RecordingMidiPlatform::Open(int id) {
     if (!exists || failing_.count(id))
         return nullptr;
     return std::make_unique<RecordingPort>(*this, id);
+}
+
+void RecordingMidiPlatform::PlayUntil(std::int64_t nanoseconds) {
+    if (!playing_.schedule)
+        return;
+    const Schedule &schedule = *playing_.schedule;
+    for (; playing_.next < schedule.messages.size(); ++playing_.next) {
+        const TimedMessage &message = schedule.messages[playing_.next];
+        if (message.nanoseconds > nanoseconds)
+            break;
+        if (message.sysex >= 0) {
+            const auto &sysex = schedule.sysex[message.sysex];
+            events_.push_back({RecordedEvent::Kind::Long, playing_.device, sysex, message.nanoseconds});
+        } else {
+            playing_.notes.Follow(message.shortMessage);
+            events_.push_back({RecordedEvent::Kind::Short, playing_.device,
+                               ShortMessageBytes(message.shortMessage), message.nanoseconds});
+        }
+    }
+    playing_.progress->nanoseconds = std::min(nanoseconds, schedule.lengthNanoseconds);
+    if (playing_.next >= schedule.messages.size())
+        playing_.progress->finished = true;
 }
 
 void RecordingMidiPlatform::TellConnection(bool connected) {

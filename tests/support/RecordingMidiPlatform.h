@@ -3,6 +3,7 @@
 // bytes of every message, resets, opens and closes, in order.
 
 #include "midi/MidiPlatform.h"
+#include "midi/SchedulePlaying.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,10 +14,13 @@
 #include <vector>
 
 struct RecordedEvent {
-    enum class Kind { Open, Close, Reset, Short, Long };
+    enum class Kind { Open, Close, Reset, Short, Long, Play, Stop };
     Kind kind;
     int device = 0;                  // Open, Close and the sends: the port's device id
     std::vector<std::uint8_t> bytes; // Short and Long: the wire bytes
+    // A message of a song that plays: its time in the song. Play: where it
+    // plays from. Otherwise -1.
+    std::int64_t nanoseconds = -1;
 };
 
 class RecordingMidiPlatform : public MidiPlatform {
@@ -63,6 +67,12 @@ class RecordingMidiPlatform : public MidiPlatform {
     std::vector<std::string> MessageTexts() const;
     int OpenPorts() const { return openPorts_; }
 
+    // A song plays on the open port only as far as the test lets its clock
+    // run: every message up to this time in the song leaves now, between
+    // whatever else was sent, and the progress says so.
+    void PlayUntil(std::int64_t nanoseconds);
+    bool Playing() const { return playing_.schedule != nullptr; }
+
   private:
     friend class RecordingPort;
     std::vector<std::string> names_;
@@ -82,6 +92,15 @@ class RecordingMidiPlatform : public MidiPlatform {
         std::shared_ptr<std::function<void(std::uint32_t)>> receive;
     };
     std::vector<FakeInput> inputs_;
+    struct Song {
+        std::shared_ptr<const Schedule> schedule;
+        std::shared_ptr<PlaybackProgress> progress;
+        std::size_t next = 0;
+        int device = 0;
+        playing::ScheduleNotes notes;
+    };
+    Song playing_;
+    bool playedSinceStop_ = false;
 };
 
 std::string HexText(const std::vector<std::uint8_t> &bytes);

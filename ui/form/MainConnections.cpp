@@ -39,6 +39,8 @@ void TForm1::ConnectHandlers() {
     OnTriggered(items_.KD1, &TForm1::KD1Click);
     OnTriggered(items_.Help2, &TForm1::Help2Click);
     OnTriggered(items_.About1, &TForm1::About1Click);
+    OnTriggered(items_.Play1, &TForm1::Play1Click);
+    OnTriggered(items_.Stop1, &TForm1::Stop1Click);
     connect(MIDI1, &QAction::triggered, this,
             [this] { RunHandler([this] { ChangeDeveice(MIDI1, kDefaultDevice); }); });
     const std::pair<QAction *, int> modes[] = {{items_.SC88Mode111, 0}, {items_.SC88Mode221, 1}};

@@ -19,6 +19,7 @@
 #include "ui/form/ProgramGroup.h"
 #include "ui/form/SystemExclusiveSender.h"
 #include "ui/form/TemplateMenu.h"
+#include "ui/form/Transport.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -67,6 +68,7 @@ TForm1::TForm1(MidiPlatform &platform, const ProgramFolders &folders, FormServic
     // A song dropped on the window opens as Open Song does.
     setAcceptDrops(true);
     BuildMenus();
+    BuildTransportStrip();
     SetUpDialogs();
     CreateParts();
     ConnectHandlers();
@@ -115,6 +117,9 @@ void TForm1::CreateParts() {
             WriteSong1->setEnabled(true);
             SongOpened();
         });
+    transport_ = std::make_unique<Transport>(
+        TransportWidgets{songPosition_, songName_, items_.Play1, items_.Stop1}, *MidiOut,
+        [this] { return ShownSetUp(); }, this);
     templates_ = std::make_unique<TemplateMenu>(
         T1, Folders, *editor_, *inis_, SaveDialog2, *handlers_, windowServices_,
         [this] { return fileCommands_->SettleUnsavedChannel(CurrentChannel); });
@@ -197,7 +202,9 @@ void TForm1::closeEvent(QCloseEvent *event) {
         event->ignore();
         return;
     }
-    // The keyboard's notes end before the port is reset, which ends the rest.
+    // The song's notes end, then the keyboard's, before the port is reset,
+    // which ends the rest.
+    transport_->Stop();
     keyboardInput_->KI1Click();
     MidiOut->Close();
     event->accept();
@@ -301,9 +308,11 @@ void TForm1::PopClick2(int tag) {
 }
 
 void TForm1::ChangeDeveice(QAction *item, int deviceId) {
+    transport_->Stop();
     deviceMenu_->ChangeDeveice(item, deviceId);
 }
 void TForm1::K1Click() {
+    transport_->Stop();
     deviceMenu_->K1Click();
 }
 void TForm1::ChangeInput(QAction *item, int inputId) {
@@ -311,6 +320,12 @@ void TForm1::ChangeInput(QAction *item, int inputId) {
 }
 void TForm1::KI1Click() {
     keyboardInput_->KI1Click();
+}
+void TForm1::Play1Click() {
+    transport_->Play();
+}
+void TForm1::Stop1Click() {
+    transport_->Stop();
 }
 void TForm1::GMSYstemM1Click() {
     sysex_->Send(sysex::kGmSystemOn);
@@ -362,7 +377,9 @@ const SongInWindow &TForm1::CurrentSong() const {
 bool TForm1::SongBeingRead() const {
     return songCommands_->Reading();
 }
-void TForm1::SongOpened() {}
+void TForm1::SongOpened() {
+    transport_->SetSong(CurrentSong().schedule, CurrentSong().name);
+}
 
 void TForm1::dragEnterEvent(QDragEnterEvent *event) {
     const QList<QUrl> urls = event->mimeData()->urls();

@@ -42,6 +42,7 @@ class QAction;
 class QActionGroup;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QSlider;
@@ -49,6 +50,7 @@ class SystemExclusiveSender;
 class TemplateMenu;
 class QDragEnterEvent;
 class QDropEvent;
+class Transport;
 struct ControlPair;
 struct PartParameter;
 
@@ -153,6 +155,10 @@ class TForm1 : public QMainWindow {
     bool SongBeingRead() const;
     // After a song has been opened and its set-up sent.
     void SongOpened();
+    // The song: playing it and stopping it.
+    void Play1Click();
+    void Stop1Click();
+    Transport &SongTransport() { return *transport_; }
 
     // Help.
     void Help2Click();
@@ -181,6 +187,8 @@ class TForm1 : public QMainWindow {
     void SetTabOrder(std::initializer_list<QWidget *> controls);
     void GuardWheel();
     void BuildMenus();
+    // Below the designed controls, leaving them where they are.
+    void BuildTransportStrip();
     void SetUpDialogs();
     // The window's parts, once the widgets they work on exist.
     void CreateParts();
@@ -220,11 +228,14 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<EditCommands> editCommands_;
     std::unique_ptr<PartMutes> mutes_;
     PartOverview *overview_ = nullptr; // a child window, which Qt deletes
+    std::unique_ptr<Transport> transport_;
+    QLabel *songPosition_ = nullptr;
+    QLabel *songName_ = nullptr;
 
     // The menu items whose handlers the constructor connects.
     struct MenuItems {
         QAction *New1, *Open1, *Save1, *SaveAs1, *Exit1, *GMSYstemM1, *GSResetS1, *SC88Mode111,
-            *SC88Mode221, *K2, *KR2, *KA1, *KD1, *Help2, *About1;
+            *SC88Mode221, *K2, *KR2, *KA1, *KD1, *Help2, *About1, *Play1, *Stop1;
     } items_{};
 
   public:

@@ -15,6 +15,10 @@
 #include "ui/widgets/UpDown.h"
 
 #include <QAbstractItemView>
+#include <QAction>
+#include <QHBoxLayout>
+#include <QToolBar>
+#include <QToolButton>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -360,4 +364,33 @@ void TForm1::BuildPreviewGroup(QGroupBox *group) {
         key->raise();
         keyboard_->AddKey({key, item.tag});
     }
+}
+
+// A tool bar of its own at the bottom, so that the client area and every
+// control in it keep their designed places. Its buttons are the File menu's
+// items: one caption, one enabled state.
+void TForm1::BuildTransportStrip() {
+    auto *bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("TransportBar"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->toggleViewAction()->setVisible(false);
+    addToolBar(Qt::BottomToolBarArea, bar);
+    auto *strip = new QWidget(bar);
+    strip->setObjectName(QStringLiteral("TransportStrip"));
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(4, 0, 4, 0);
+    for (QAction *item : {items_.Play1, items_.Stop1}) {
+        auto *button = new QToolButton(strip);
+        button->setDefaultAction(item);
+        button->setFocusPolicy(Qt::NoFocus); // the controls' tab order stays as designed
+        row->addWidget(button);
+    }
+    songPosition_ = new QLabel(strip);
+    songPosition_->setObjectName(QStringLiteral("SongPosition"));
+    songName_ = new QLabel(strip);
+    songName_->setObjectName(QStringLiteral("SongName"));
+    row->addWidget(songPosition_);
+    row->addWidget(songName_, 1);
+    bar->addWidget(strip);
 }

@@ -1,0 +1,93 @@
+// What playing a song costs the thread that plays it: a 16-channel song of
+// over a million messages, scheduled in JACK's process callback (the frame
+// clock, driven here cycle by cycle without a server) and on the ALSA port's
+// timer thread (played in real time for a stretch of the song). Each reports
+// the CPU time of the scheduling per second of song, in percent of one core
+// ("cpu_per_song_second_pct"); the messages themselves go nowhere.
+//   build/bench/schedule_bench
+
+#include "midi/ports/FramePlayer.h"
+#include "midi/ports/TimedPlayer.h"
+#include "tests/support/HandMadeSong.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+namespace {
+constexpr std::uint32_t kRate = 48000;
+
+const std::shared_ptr<Schedule> &MillionMessages() {
+    static const auto song = handmade::Song(500'000, 1); // about 11 minutes
+    return song;
+}
+
+double ProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The whole song, as the process callback walks it at `period` frames a cycle.
+void FrameClock(benchmark::State &state) {
+    const auto &song = MillionMessages();
+    const auto period = static_cast<std::uint32_t>(state.range(0));
+    std::uint64_t sent = 0;
+    double songSeconds = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        const double cpuBefore = ProcessCpuSeconds();
+        FramePlayer player(kRate);
+        auto progress = std::make_shared<PlaybackProgress>();
+        player.HandOver(song, 0, progress);
+        std::uint32_t cycle = 0;
+        const auto send = [&](std::uint32_t message) { sent += message; };
+        while (!progress->finished.load(std::memory_order_relaxed)) {
+            player.BeginCycle(cycle, send);
+            for (std::int64_t offset; (offset = player.NextOffset(cycle)) >= 0 && offset < period;) {
+                sent += player.Next().shortMessage + static_cast<std::uint64_t>(offset);
+                player.Advance();
+            }
+            player.EndCycle(cycle += period);
+        }
+        player.Withdraw();
+        player.BeginCycle(cycle, send);
+        player.LetGo();
+        cpu += ProcessCpuSeconds() - cpuBefore;
+        songSeconds += double(song->lengthNanoseconds) / 1e9;
+    }
+    benchmark::DoNotOptimize(sent);
+    state.counters["messages"] = double(song->messages.size());
+    state.counters["cpu_per_song_second_pct"] = 100.0 * cpu / songSeconds;
+}
+BENCHMARK(FrameClock)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+// A stretch of the song in real time on the timer thread; the main thread
+// sleeps meanwhile, so the process's CPU time is the timer's.
+void TimerThread(benchmark::State &state) {
+    const auto &song = MillionMessages();
+    const auto stretch = std::chrono::seconds(state.range(0));
+    std::uint64_t sent = 0;
+    double cpu = 0;
+    double wall = 0;
+    for (auto _ : state) {
+        TimedPlayer player([&](const TimedMessage &message, const Schedule &) { sent += message.shortMessage; });
+        auto progress = std::make_shared<PlaybackProgress>();
+        const double cpuBefore = ProcessCpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        player.Play(song, 0, progress, [](std::uint32_t) {});
+        std::this_thread::sleep_for(stretch);
+        player.Stop([](std::uint32_t) {});
+        cpu += ProcessCpuSeconds() - cpuBefore;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    benchmark::DoNotOptimize(sent);
+    state.counters["messages_per_second"] = double(song->messages.size()) * 1e9 / double(song->lengthNanoseconds);
+    state.counters["cpu_per_song_second_pct"] = 100.0 * cpu / wall;
+}
+BENCHMARK(TimerThread)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+} // namespace
+
+BENCHMARK_MAIN();
