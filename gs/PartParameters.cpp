@@ -1,6 +1,7 @@
 #include "gs/PartParameters.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 template <class Member, class Value>
@@ -56,4 +57,32 @@ RpnDataBytes RpnData(const PartParameter &parameter, int value) {
 int GsPartData(const PartParameter &parameter, int value) {
     const int held = Held(parameter, value);
     return parameter.form == DataForm::Centred ? held + kNrpnOffset : held;
+}
+
+int ValueOfRpnData(const PartParameter &parameter, int msb, int lsb) {
+    switch (parameter.form) {
+    case DataForm::Plain:
+        return Held(parameter, msb);
+    case DataForm::Centred:
+        return Held(parameter, msb - kNrpnOffset);
+    case DataForm::Cents14: {
+        const int data = (msb << 7) | std::max(lsb, 0);
+        // Rounded, so that every value RpnData makes comes back as itself.
+        const double cents = double(data - k14BitCentre) * kCentReach / k14BitCentre;
+        return Held(parameter, static_cast<int>(std::lround(cents)));
+    }
+    }
+    return Held(parameter, msb);
+}
+
+int ValueOfGsPartData(const PartParameter &parameter, int data) {
+    return Held(parameter, parameter.form == DataForm::Centred ? data - kNrpnOffset : data);
+}
+
+const PartParameter *PartSettingCarriedBy(Carrier carrier, int number) {
+    for (const PartParameter &parameter : kPartParameters)
+        if (parameter.group == PartGroup::Part && parameter.carrier == carrier &&
+            parameter.number == number)
+            return &parameter;
+    return nullptr;
 }

@@ -204,3 +204,12 @@ RpnDataBytes RpnData(const PartParameter &parameter, int value);
 
 // The one data byte of a GS part data set.
 int GsPartData(const PartParameter &parameter, int value);
+
+// What a module makes of such data when a song sends it: the inverses of
+// RpnData (an LSB of -1 for one the song has not sent) and GsPartData, held
+// to the row's range.
+int ValueOfRpnData(const PartParameter &parameter, int msb, int lsb);
+int ValueOfGsPartData(const PartParameter &parameter, int data);
+
+// The part setting row that an RPN or a GS part address carries, or null.
+const PartParameter *PartSettingCarriedBy(Carrier carrier, int number);

@@ -45,8 +45,27 @@ bool IsModuleReset(std::span<const std::uint8_t> data) {
 bool IsSetUpController(int number) {
     if (number == midi::kCcBankMsb || number == midi::kCcBankLsb)
         return true;
-    return std::ranges::any_of(ParametersCarriedBy(Carrier::Controller),
-                               [&](const PartParameter *level) { return level->number == number; });
+    return std::ranges::any_of(ParametersCarriedBy(Carrier::Controller), [&](const PartParameter *level) {
+        return level->group != PartGroup::Part && level->number == number;
+    });
+}
+
+bool IsPartSettingController(int number) {
+    return PartSettingCarriedBy(Carrier::Controller, number) != nullptr;
+}
+
+std::optional<GsPartSettingMessage> GsPartSettingOf(std::span<const std::uint8_t> data) {
+    // 41 dev 42 12 40 1x yy vv sum F7
+    constexpr std::size_t kSize = 10;
+    if (data.size() != kSize || data[0] != sysex::kRoland || data[2] != sysex::kGsModel ||
+        data[3] != sysex::kDataSet || data[4] != 0x40 || data[9] != midi::kSysExEnd)
+        return std::nullopt;
+    const int channel = sysex::ChannelOfGsPartBlock(data[5]);
+    const PartParameter *row = PartSettingCarriedBy(Carrier::GsSysEx, data[6]);
+    if (channel < 0 || !row ||
+        sysex::RolandChecksum({data[4], data[5], data[6]}, data[7]) != data[8])
+        return std::nullopt;
+    return GsPartSettingMessage{channel, row, ValueOfGsPartData(*row, data[7])};
 }
 
 bool IsPartNrpn(int msb, int lsb) {

@@ -4,6 +4,7 @@
 #include "gs/PartParameters.h"
 #include "midi/MidiConstants.h"
 #include "song/SongEvents.h"
+#include "song/SongSetUp.h"
 #include "song/TempoMap.h"
 
 #include <algorithm>
@@ -29,6 +30,11 @@ Schedule BuildSchedule(const Song &song) {
     std::vector<bool> dropped; // alongside schedule.messages, for late decisions
     dropped.reserve(merged.size());
     std::array<NrpnSelection<std::size_t>, kChannelCount> selections;
+    // The part settings a song gives before a channel's first note are its
+    // set-up, which the editor's replaces; later moves of them are heard.
+    const FirstNotes firstNotes = ReadSetUp(song).firstNotes;
+    std::array<RpnSelection<std::size_t>, kChannelCount> rpnSelections;
+    std::size_t position = 0;
     std::vector<std::uint8_t> pending; // a system exclusive message sent in packets
     std::uint32_t lastTick = 0;
 
@@ -38,13 +44,18 @@ Schedule BuildSchedule(const Song &song) {
         return schedule.messages.size() - 1;
     };
     auto addSysex = [&](std::int64_t at, std::vector<std::uint8_t> bytes) {
-        if (IsModuleReset(std::span(bytes).subspan(1)))
+        const auto data = std::span(bytes).subspan(1);
+        if (IsModuleReset(data))
             return;
+        if (const auto setting = GsPartSettingOf(data))
+            if (position < firstNotes[setting->channel])
+                return;
         schedule.sysex.push_back(std::move(bytes));
         add(at, 0, static_cast<std::int32_t>(schedule.sysex.size() - 1));
     };
 
-    for (const EventRef &ref : merged) {
+    for (; position < merged.size(); ++position) {
+        const EventRef &ref = merged[position];
         const SmfTrack &track = song.tracks[ref.track];
         const SmfEvent &event = track.events[ref.index];
         lastTick = std::max(lastTick, event.tick);
@@ -81,6 +92,21 @@ Schedule BuildSchedule(const Song &song) {
         if (kind == midi::kControlChange) {
             if (IsSetUpController(d1))
                 continue;
+            const bool inSetUp = position < firstNotes[channel];
+            if (inSetUp && IsPartSettingController(d1))
+                continue;
+            // The cancel after a set-up's RPN goes with it.
+            if (inSetUp && (d1 == midi::kCcRpnMsb || d1 == midi::kCcRpnLsb) && d2 == midi::kRpnNull)
+                continue;
+            auto &rpn = rpnSelections[channel];
+            if (rpn.Controller(d1, d2, schedule.messages.size()) ==
+                    RpnSelection<std::size_t>::Seen::PartData &&
+                inSetUp) {
+                for (const auto &at : rpn.ChosenBy())
+                    if (at)
+                        dropped[*at] = true;
+                continue;
+            }
             auto &selection = selections[channel];
             // Where add() puts this message, should it be a selection.
             const std::size_t next = schedule.messages.size();

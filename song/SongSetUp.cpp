@@ -4,6 +4,8 @@
 #include "midi/MidiConstants.h"
 #include "song/SongEvents.h"
 
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <string_view>
 
@@ -24,6 +26,12 @@ class PartState {
         bankMsb_ = values_.Variation;
         bankLsb_ = values_.Map;
         nrpnMsb_ = nrpnLsb_ = kNoSelection;
+        rpn_ = {};
+        rpnData_.clear();
+        for (const PartParameter *row : ParametersCarriedBy(Carrier::Rpn)) {
+            const RpnDataBytes data = RpnData(*row, row->defaultValue);
+            rpnData_[row->number] = {data.msb, std::max(data.lsb, 0)};
+        }
     }
 
     void Controller(int number, int value) {
@@ -36,17 +44,24 @@ class PartState {
             return;
         case midi::kCcNrpnMsb:
             nrpnMsb_ = value;
+            rpn_ = {};
             return;
         case midi::kCcNrpnLsb:
             nrpnLsb_ = value;
+            rpn_ = {};
             return;
         case midi::kCcRpnMsb:
         case midi::kCcRpnLsb:
             // An RPN selection takes data entry away from the NRPN.
             nrpnMsb_ = nrpnLsb_ = kNoSelection;
+            rpn_.Controller(number, value, 0);
             return;
         case midi::kCcDataEntry:
             DataEntry(value);
+            RpnDataEntry(number, value);
+            return;
+        case midi::kCcDataEntryLsb:
+            RpnDataEntry(number, value);
             return;
         default:
             break;
@@ -62,6 +77,8 @@ class PartState {
         values_.Map = bankLsb_;
     }
 
+    void PartSetting(const PartParameter &row, int value) { values_.*row.field = value; }
+
     const TChannelData &Values() const { return values_; }
 
   private:
@@ -73,7 +90,20 @@ class PartState {
                 values_.*parameter->field = value - kNrpnOffset;
     }
 
+    // A 14-bit RPN keeps the half the song did not send, as a module does.
+    void RpnDataEntry(int number, int value) {
+        const PartParameter *row = rpn_.Row();
+        if (!row)
+            return;
+        auto &data = rpnData_[row->number];
+        (number == midi::kCcDataEntry ? data.msb : data.lsb) = value;
+        if (data.msb >= 0)
+            values_.*row->field = ValueOfRpnData(*row, data.msb, data.lsb);
+    }
+
     TChannelData values_{};
+    RpnSelection<int> rpn_;
+    std::map<int, RpnDataBytes> rpnData_;
     int bankMsb_ = 0;
     int bankLsb_ = 0;
     int nrpnMsb_ = kNoSelection;
@@ -116,10 +146,14 @@ SongSetUp ReadSetUp(const Song &song) {
         const SmfTrack &track = song.tracks[merged[position].track];
         const SmfEvent &event = track.events[merged[position].index];
         if (event.status == 0xF0) {
-            if (IsModuleReset(track.DataOf(event)))
+            if (IsModuleReset(track.DataOf(event))) {
                 for (int channel = 0; channel < kChannelCount; ++channel)
                     if (!sounded[channel])
                         parts[channel].Reset();
+            } else if (const auto setting = GsPartSettingOf(track.DataOf(event))) {
+                if (!sounded[setting->channel])
+                    parts[setting->channel].PartSetting(*setting->row, setting->value);
+            }
             continue;
         }
         if (!IsChannelMessage(event))

@@ -101,6 +101,7 @@ std::vector<std::vector<bool>> SongSetUpEvents(const Song &song) {
         removed[t].assign(song.tracks[t].events.size(), false);
 
     std::array<NrpnSelection<EventRef>, kChannelCount> selections;
+    std::array<RpnSelection<EventRef>, kChannelCount> rpnSelections;
 
     for (std::size_t position = 0; position < merged.size(); ++position) {
         const EventRef &ref = merged[position];
@@ -110,6 +111,9 @@ std::vector<std::vector<bool>> SongSetUpEvents(const Song &song) {
             // A reset before the last first note would undo set-ups written at tick 0.
             if (position < lastFirstNote && IsModuleReset(track.DataOf(event)))
                 removed[ref.track][ref.index] = true;
+            else if (const auto setting = GsPartSettingOf(track.DataOf(event)))
+                if (position < firstNotes[setting->channel])
+                    removed[ref.track][ref.index] = true;
             continue;
         }
         if (!IsChannelMessage(event))
@@ -125,14 +129,24 @@ std::vector<std::vector<bool>> SongSetUpEvents(const Song &song) {
         }
         if (kind != midi::kControlChange)
             continue;
-        if (IsSetUpController(data[0])) {
+        const bool cancelsRpn = (data[0] == midi::kCcRpnMsb || data[0] == midi::kCcRpnLsb) &&
+                                data[1] == midi::kRpnNull;
+        // A part parameter's data goes, and so do the messages that chose it.
+        const auto removeChosen = [&](const auto &selection) {
             removed[ref.track][ref.index] = true;
-        } else if (selections[channel].Controller(data[0], data[1], ref) ==
-                   NrpnSelection<EventRef>::Seen::PartData) {
-            removed[ref.track][ref.index] = true;
-            for (const auto &at : selections[channel].ChosenBy())
+            for (const auto &at : selection.ChosenBy())
                 if (at)
                     removed[at->track][at->index] = true;
+        };
+        if (IsSetUpController(data[0]) || IsPartSettingController(data[0]) || cancelsRpn) {
+            // A set-up's RPN ends with a cancel, which goes with it.
+            removed[ref.track][ref.index] = true;
+        } else if (rpnSelections[channel].Controller(data[0], data[1], ref) ==
+                   RpnSelection<EventRef>::Seen::PartData) {
+            removeChosen(rpnSelections[channel]);
+        } else if (selections[channel].Controller(data[0], data[1], ref) ==
+                   NrpnSelection<EventRef>::Seen::PartData) {
+            removeChosen(selections[channel]);
         }
     }
     return removed;

@@ -62,6 +62,7 @@ TEST(SongSchedule, PassesWhatTheEditorsSetUpDoesNotDecide) {
     const Bytes gsReset{0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
     const Bytes gmOn{0x7E, 0x7F, 0x09, 0x01, 0xF7};
     const Bytes other{0x41, 0x10, 0x42, 0x12, 0x40, 0x01, 0x30, 0x02, 0x0D, 0xF7};
+    const Bytes keyShift{0x41, 0x10, 0x42, 0x12, 0x40, 0x11, 0x16, 0x45, 0x54, 0xF7};
     const auto song = Read(Smf(
         1, {Track().Tempo(0, 1'000'000).Sysex(0, 0xF0, gsReset).Sysex(0, 0xF0, gmOn)
                 .Sysex(0, 0xF0, other).End(),
@@ -71,8 +72,14 @@ TEST(SongSchedule, PassesWhatTheEditorsSetUpDoesNotDecide) {
                 .At(0, {99, 1}).At(0, {98, 0x20}).At(0, {6, 70}).At(0, {38, 0})
                 .At(0, {99, 1}).At(0, {98, 0x30}).At(0, {6, 71})       // not a part's NRPN
                 .At(0, {101, 0}).At(0, {100, 0}).At(0, {6, 12})        // bend range
-                .At(0, {10, 30}).At(0, {64, 127}).At(0, {1, 20})
-                .At(96, {0x90, 60, 100}).At(0, {0xE0, 0, 80}).At(96, {0x80, 60, 0})
+                .At(0, {101, 0x7F}).At(0, {100, 0x7F})
+                .At(0, {101, 1}).At(0, {100, 0}).At(0, {6, 9})         // not a part's RPN
+                .Sysex(0, 0xF0, keyShift)
+                .At(0, {0xB0, 10, 30}).At(0, {64, 127}).At(0, {1, 20})
+                .At(96, {0x90, 60, 100}).At(0, {0xE0, 0, 80})
+                .At(0, {0xB0, 10, 40}).At(0, {101, 0}).At(0, {100, 0}).At(0, {6, 7}) // moves in the song
+                .Sysex(0, 0xF0, keyShift)
+                .At(96, {0x80, 60, 0})
                 .Sysex(0, 0xF0, {0x41, 0x10}).Sysex(0, 0xF7, {0x42, 0xF7}) // one message in two packets
                 .End()}));
     const Schedule schedule = song::BuildSchedule(*song);
@@ -82,23 +89,28 @@ TEST(SongSchedule, PassesWhatTheEditorsSetUpDoesNotDecide) {
     const std::vector<std::pair<std::int64_t, std::uint32_t>> expected{
         {0, 0xFFFFFFFF}, // only the sysex that is no reset
         {0, Short(0xB0, 99, 1)}, {0, Short(0xB0, 98, 0x30)}, {0, Short(0xB0, 6, 71)},
-        {0, Short(0xB0, 101, 0)}, {0, Short(0xB0, 100, 0)}, {0, Short(0xB0, 6, 12)},
-        {0, Short(0xB0, 10, 30)}, {0, Short(0xB0, 64, 127)}, {0, Short(0xB0, 1, 20)},
+        {0, Short(0xB0, 101, 1)}, {0, Short(0xB0, 100, 0)}, {0, Short(0xB0, 6, 9)},
+        {0, Short(0xB0, 64, 127)}, {0, Short(0xB0, 1, 20)},
         {1000 * kMs, Short(0x90, 60, 100)}, {1000 * kMs, Short(0xE0, 0, 80)},
+        {1000 * kMs, Short(0xB0, 10, 40)}, {1000 * kMs, Short(0xB0, 101, 0)},
+        {1000 * kMs, Short(0xB0, 100, 0)}, {1000 * kMs, Short(0xB0, 6, 7)}, {1000 * kMs, 0xFFFFFFFF},
         {2000 * kMs, Short(0x80, 60, 0)}, {2000 * kMs, 0xFFFFFFFF},
     };
     EXPECT_EQ(shorts, expected);
-    ASSERT_EQ(schedule.sysex.size(), 2u);
+    ASSERT_EQ(schedule.sysex.size(), 3u);
     EXPECT_EQ(schedule.sysex[0], Bytes({0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x01, 0x30, 0x02, 0x0D, 0xF7}));
-    EXPECT_EQ(schedule.sysex[1], Bytes({0xF0, 0x41, 0x10, 0x42, 0xF7}));
+    EXPECT_EQ(schedule.sysex[1][7], 0x16) << "a key shift the song makes after the first note";
+    EXPECT_EQ(schedule.sysex[2], Bytes({0xF0, 0x41, 0x10, 0x42, 0xF7}));
     EXPECT_EQ(schedule.lengthNanoseconds, 2000 * kMs);
     ASSERT_EQ(schedule.beats.size(), 3u);
     EXPECT_EQ(schedule.beats[2].nanoseconds, 2000 * kMs);
 }
 
 TEST(SongSchedule, ResumesWithTheStateThatPassedBefore) {
+    // After channel 1's first note, so that pan and the bend range are the
+    // song's moves and not its set-up.
     const auto song = Read(Smf(0, {Track()
-                                       .At(0, {0xB0, 10, 30}).At(0, {64, 127}).At(0, {7, 100})
+                                       .At(0, {0x90, 60, 100}).At(0, {0xB0, 10, 30}).At(0, {64, 127}).At(0, {7, 100})
                                        .At(0, {101, 0}).At(0, {100, 0}).At(0, {6, 12})
                                        .At(0, {0xE0, 0, 80}).At(0, {0xD0, 40})
                                        .At(0, {0x91, 60, 100}).At(0, {0xB1, 123, 0})

@@ -71,10 +71,29 @@ TEST(SongSetUp, ReadsEachRuleAsAModuleDoes) {
              .At(0, {98, 0x66}).At(0, {6, 50}).At(0, {0x90, 60, 100}),
          Defaults({{&F::VibRate, -64}, {&F::VibDepth, 63}, {&F::VibDelay, 1}, {&F::Cutoff, -54},
                    {&F::Resonance, -44}, {&F::Attack, -34}, {&F::Decay, -24}, {&F::Release, -14}})},
-        {"an RPN selection takes data entry from the NRPN",
+        {"an RPN selection takes data entry from the NRPN, to the bend range",
          Track().At(0, {0xB0, 99, 1}).At(0, {98, 0x20}).At(0, {101, 0}).At(0, {100, 0})
              .At(0, {6, 12}).At(0, {0x90, 60, 100}),
+         Defaults({{&F::BendRange, 12}})},
+        {"an NRPN selection takes data entry from the RPN",
+         Track().At(0, {0xB0, 101, 0}).At(0, {100, 0}).At(0, {99, 1}).At(0, {98, 0x20})
+             .At(0, {6, 70}).At(0, {0x90, 60, 100}),
+         Defaults({{&F::Cutoff, 6}})},
+        {"pan, coarse and fine tune; a tune's LSB alone keeps its MSB",
+         Track().At(0, {0xB0, 10, 20}).At(0, {101, 0}).At(0, {100, 2}).At(0, {6, 0x45})
+             .At(0, {100, 1}).At(0, {6, 0x60}).At(0, {38, 0}).At(0, {38, 0x7F}).At(0, {101, 0x7F})
+             .At(0, {100, 0x7F}).At(0, {6, 0}).At(0, {0x90, 60, 100}),
+         Defaults({{&F::Pan, 20}, {&F::CoarseTune, 5}, {&F::FineTune, 52}})},
+        {"another RPN is not a part setting",
+         Track().At(0, {0xB0, 101, 1}).At(0, {100, 0}).At(0, {6, 30}).At(0, {0x90, 60, 100}),
          Defaults()},
+        {"GS data sets of key shift and velocity sense to the part's block",
+         Track().Sysex(0, 0xF0, {0x41, 0x10, 0x42, 0x12, 0x40, 0x11, 0x16, 0x45, 0x54, 0xF7})
+             .Sysex(0, 0xF0, {0x41, 0x10, 0x42, 0x12, 0x40, 0x11, 0x1A, 0x50, 0x45, 0xF7})
+             .Sysex(0, 0xF0, {0x41, 0x10, 0x42, 0x12, 0x40, 0x10, 0x16, 0x4C, 0x4E, 0xF7})
+             .Sysex(0, 0xF0, {0x41, 0x10, 0x42, 0x12, 0x40, 0x11, 0x1B, 0x30, 0x00, 0xF7})
+             .At(0, {0x90, 60, 100}),
+         Defaults({{&F::KeyShift, 5}, {&F::VelocityDepth, 0x50}})},
         {"7F 7F cancels the selection",
          Track().At(0, {0xB0, 99, 1}).At(0, {98, 0x20}).At(0, {6, 70}).At(0, {99, 0x7F})
              .At(0, {98, 0x7F}).At(0, {6, 10}).At(0, {0x90, 60, 100}),

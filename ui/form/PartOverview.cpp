@@ -20,6 +20,8 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString kOverviewCaption = QStringLiteral("ﾊﾟｰﾄ一覧");
@@ -35,10 +37,21 @@ QString Caption(const OverviewColumn &column) {
     return QString::fromUtf8(column.caption ? column.caption : LevelRow(column).caption);
 }
 
-// The sound parameters (vibrato, filter, envelope) that are off their default.
+// The part parameters that have no column of their own: the sound
+// parameters (vibrato, filter, envelope) and the part settings beyond pan.
+std::vector<const PartParameter *> MarkedRows() {
+    std::vector<const PartParameter *> rows = ParametersCarriedBy(Carrier::Nrpn);
+    for (const PartParameter *row : ParametersOf(PartGroup::Part))
+        if (std::ranges::none_of(kOverviewColumns,
+                                 [&](const OverviewColumn &column) { return column.field == row->field; }))
+            rows.push_back(row);
+    return rows;
+}
+
+// Those of them that are off their default.
 QStringList ChangedSoundParameters(const TChannelData &record) {
     QStringList changed;
-    for (const PartParameter *row : ParametersCarriedBy(Carrier::Nrpn))
+    for (const PartParameter *row : MarkedRows())
         if (record.*row->field != row->defaultValue)
             changed.append(QString::fromUtf8(row->caption));
     return changed;
@@ -47,7 +60,7 @@ QStringList ChangedSoundParameters(const TChannelData &record) {
 // The groups whose parameters the mark looks at, as the INI files name them.
 QString SoundGroups() {
     QStringList groups;
-    for (const PartParameter *row : ParametersCarriedBy(Carrier::Nrpn))
+    for (const PartParameter *row : MarkedRows())
         if (const QString name = QString::fromUtf8(IniSection(row->group)); !groups.contains(name))
             groups.append(name);
     return groups.join(QStringLiteral(", "));

@@ -35,13 +35,14 @@ struct OverviewColumn {
 
 // The columns, left to right. A level of the part table is one Level row
 // here, placed where it should stand.
-inline constexpr std::array<OverviewColumn, 11> kOverviewColumns{{
+inline constexpr std::array<OverviewColumn, 12> kOverviewColumns{{
     {OverviewColumnKind::Number, "Ch"},
     {OverviewColumnKind::Name, "Track Name"},
     {OverviewColumnKind::Bank, "Map/Var"},
     {OverviewColumnKind::Program, "Program"},
     {OverviewColumnKind::Level, nullptr, &TChannelData::Volume},
     {OverviewColumnKind::Level, nullptr, &TChannelData::Expression},
+    {OverviewColumnKind::Level, nullptr, &TChannelData::Pan},
     {OverviewColumnKind::Level, nullptr, &TChannelData::Reverb},
     {OverviewColumnKind::Level, nullptr, &TChannelData::Chorus},
     {OverviewColumnKind::Changed, "*"},
