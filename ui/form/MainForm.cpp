@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QUrl>
 #include <QGuiApplication>
@@ -379,6 +380,15 @@ bool TForm1::SongBeingRead() const {
 }
 void TForm1::SongOpened() {
     transport_->SetSong(CurrentSong().schedule, CurrentSong().name);
+}
+
+void TForm1::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+        items_.Stop1->isEnabled()) {
+        items_.Stop1->trigger();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent *event) {

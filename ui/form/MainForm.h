@@ -50,6 +50,7 @@ class SystemExclusiveSender;
 class TemplateMenu;
 class QDragEnterEvent;
 class QDropEvent;
+class QKeyEvent;
 class Transport;
 struct ControlPair;
 struct PartParameter;
@@ -176,6 +177,8 @@ class TForm1 : public QMainWindow {
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
+    // Esc that no control, list or menu took stops the song.
+    void keyPressEvent(QKeyEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
   private:

@@ -51,8 +51,9 @@ void TForm1::BuildMenus() {
     items_.Play1 = AddItem(file, "Play1", QStringLiteral("再生"));
     items_.Stop1 = AddItem(file, "Stop1", QStringLiteral("停止"));
     items_.Play1->setShortcut(QKeySequence(Qt::Key_F5));
-    // Esc stops too, but only in the window itself: a dialog takes it first.
-    items_.Stop1->setShortcuts({QKeySequence(Qt::Key_F6), QKeySequence(Qt::Key_Escape)});
+    // Esc stops too (keyPressEvent), but not as a shortcut: a shortcut would
+    // take it from an open list or menu, which closes with it.
+    items_.Stop1->setShortcut(QKeySequence(Qt::Key_F6));
     AddSeparator(file, "N2");
     items_.Exit1 = AddItem(file, "Exit1", QStringLiteral("終了(&X)"));
     items_.New1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
