@@ -14,15 +14,17 @@ namespace {
 
 constexpr const char *kProgramName = "sonvara-convert";
 constexpr const char *kUsage =
-    "Usage: sonvara-convert [--type mml|mid|nn] INPUT OUTPUT\n"
+    "Usage: sonvara-convert [--type mml|mid|nn|nnx] INPUT OUTPUT\n"
     "       sonvara-convert --setup SETTINGS.nn SONG.mid OUTPUT.mid\n"
-    "Writes the sixteen channels of INPUT, a settings file (.nn) or the set-up of a\n"
-    "song (.mid, .midi), as MML2MID source (.mml), a Standard MIDI File (.mid) or a\n"
-    "settings file (.nn). The type follows the extension of OUTPUT unless --type\n"
-    "gives it. With --setup, writes a copy of SONG.mid whose set-up is the one of\n"
-    "SETTINGS.nn. An existing OUTPUT is replaced.\n"
+    "Writes the sixteen channels of INPUT, a settings file (.nn), a full set-up\n"
+    "(.nnx) or the set-up of a song (.mid, .midi), as MML2MID source (.mml), a\n"
+    "Standard MIDI File (.mid), a settings file (.nn) or a full set-up (.nnx), which\n"
+    "also keeps the part settings a .nn has no place for. The type follows the\n"
+    "extension of OUTPUT unless --type gives it. With --setup, writes a copy of\n"
+    "SONG.mid whose set-up is the one of SETTINGS (.nn or .nnx). An existing\n"
+    "OUTPUT is replaced.\n"
     "\n"
-    "  --type TYPE      mml, mid or nn, whatever the extension of OUTPUT\n"
+    "  --type TYPE      mml, mid, nn or nnx, whatever the extension of OUTPUT\n"
     "  --setup SETTINGS write the settings file's set-up into a song\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n";

@@ -140,7 +140,7 @@ TEST_P(InfoTable, AnswersAndTouchesNoFile) {
     EXPECT_EQ(ReadBytes(PathOf("kept.mid")), "old output");
 }
 
-constexpr const char *kUsageLine = "Usage: sonvara-convert [--type mml|mid|nn] INPUT OUTPUT\n";
+constexpr const char *kUsageLine = "Usage: sonvara-convert [--type mml|mid|nn|nnx] INPUT OUTPUT\n";
 constexpr const char *kVersionLine = "sonvara-convert " SONVARA_VERSION "\n";
 
 INSTANTIATE_TEST_SUITE_P(
