@@ -72,6 +72,8 @@ class PartOverviewTest : public QObject {
     void muteSendsVolumeZeroAndUnmuteTheStoredVolume();
     void soloSilencesEveryPartNotSoloed();
     void mutesOutliveAnOpenedFileButNotNew();
+    void aMutedPartStaysSilentAfterAResetFromTheMenu_data();
+    void aMutedPartStaysSilentAfterAResetFromTheMenu();
     void theOverviewShowsWhatALoadBrought();
     void theSelectorNamesEachTrackBesideItsNumber();
 
@@ -342,6 +344,35 @@ void PartOverviewTest::mutesOutliveAnOpenedFileButNotNew() {
     harness->Trigger("New1");
     QCOMPARE(Cell(*form, 2, OverviewColumnKind::Mute)->checkState(), Qt::Unchecked);
     VerifyModuleFollows();
+}
+
+void PartOverviewTest::aMutedPartStaysSilentAfterAResetFromTheMenu_data() {
+    QTest::addColumn<QString>("item");
+    QTest::newRow("GS Reset") << QStringLiteral("GSResetS1");
+    QTest::newRow("GM System On") << QStringLiteral("GMSYstemM1");
+    QTest::newRow("SC-88 mode") << QStringLiteral("SC88Mode221");
+}
+
+// A reset brings every part's volume back to 100 in the module; a part
+// shown as muted must not be heard again behind the user's back.
+void PartOverviewTest::aMutedPartStaysSilentAfterAResetFromTheMenu() {
+    QFETCH(QString, item);
+    Check(Cell(*form, 2, OverviewColumnKind::Mute), true);
+    const qsizetype earlier = harness->Sent().size();
+    harness->Trigger(item.toLatin1().constData());
+    const QStringList sent = SentSince(earlier);
+    QCOMPARE(sent.size(), 2);
+    QVERIFY(sent[0].startsWith(QStringLiteral("F0 41 10 42 12")) ||
+            sent[0].startsWith(QStringLiteral("F0 7E 7F 09 01")));
+    QCOMPARE(sent[1], VolumeMessage(2, 0));
+    QCOMPARE(ModuleVolume(2), 0);
+    QCOMPARE(Cell(*form, 2, OverviewColumnKind::Mute)->checkState(), Qt::Checked);
+
+    // Nothing is muted: the reset goes out alone, as it always has.
+    Check(Cell(*form, 2, OverviewColumnKind::Mute), false);
+    const qsizetype later = harness->Sent().size();
+    harness->Trigger(item.toLatin1().constData());
+    QCOMPARE(SentSince(later).size(), 1);
 }
 
 void PartOverviewTest::theOverviewShowsWhatALoadBrought() {

@@ -330,12 +330,15 @@ void TForm1::Stop1Click() {
 }
 void TForm1::GMSYstemM1Click() {
     sysex_->Send(sysex::kGmSystemOn);
+    mutes_->SilenceAgainAfterReset();
 }
 void TForm1::GSResetS1Click() {
     sysex_->Send(sysex::kGsReset);
+    mutes_->SilenceAgainAfterReset();
 }
 void TForm1::SC88Mode111Click(int mode) {
     sysex_->Send(sysex::Sc88ModeMessage(mode));
+    mutes_->SilenceAgainAfterReset();
 }
 
 void TForm1::KA2Click() {

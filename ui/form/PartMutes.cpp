@@ -26,6 +26,12 @@ void PartMutes::Forget() {
         device_.SilenceVolume(channel, false);
 }
 
+void PartMutes::SilenceAgainAfterReset() {
+    for (int channel = 0; channel < kChannelCount; ++channel)
+        if (device_.VolumeSilenced(channel))
+            device_.SetVolume(channel, 0);
+}
+
 void PartMutes::Apply() {
     const ChannelBank shown = shown_();
     for (int channel = 0; channel < kChannelCount; ++channel) {

@@ -31,6 +31,10 @@ class PartMutes {
     // the whole set-up right after, which then carries the real volumes.
     void Forget();
 
+    // A reset from the menu brings every part's volume back to the module's
+    // default; a part the user silenced stays silent.
+    void SilenceAgainAfterReset();
+
   private:
     static std::size_t Index(int channel) { return static_cast<std::size_t>(channel); }
     // Sends volume 0, or the shown volume, to each part whose silence changed.
