@@ -90,10 +90,10 @@ void TransportTest::playingSendsTheShownSetUpOfEveryChannelFirst() {
     CMidiOutDevice expectedDevice(expectedPlatform, kDefaultDevice);
     const ChannelBank shown = form->ShownSetUp();
     for (int channel = 0; channel < kChannelCount; ++channel)
-        TransmitChannel(expectedDevice, channel, shown[channel]);
+        TransmitChannel(expectedDevice, channel, shown[channel], PartSettings::All);
     expectedPlatform.Clear();
     for (int channel = 0; channel < kChannelCount; ++channel)
-        TransmitChannel(expectedDevice, channel, shown[channel]);
+        TransmitChannel(expectedDevice, channel, shown[channel], PartSettings::All);
     QCOMPARE(harness->platform.MessageTexts(), expectedPlatform.MessageTexts());
     const auto &events = harness->platform.Events();
     QCOMPARE(events.back().kind, RecordedEvent::Kind::Play);
@@ -119,12 +119,15 @@ void TransportTest::anEditWhilePlayingIsHeardAtOnceAndStoppingLeavesNoNoteSoundi
 
     QVERIFY(!harness->platform.Playing());
     QVERIFY(handmade::EveryNoteEnds(ShortTraffic(harness->platform)));
-    // Reset All Controllers put expression back to 127; the window's 90 follows.
+    // Reset All Controllers put expression back to 127, and the song moved
+    // pans after the first notes; the window's set-up follows, all of it.
     ModuleModel module;
     module.Play(harness->platform.Events());
     QCOMPARE(module.Value(0, Expression()), 90);
     QCOMPARE(module.Value(0, Reverb()), 30);
     QCOMPARE(module.Value(5, Expression()), form->ShownSetUp()[5].Expression);
+    const std::string lag = harness->ModuleLag();
+    QVERIFY2(lag.empty(), lag.c_str());
 }
 
 void TransportTest::playingGoesOnWhereItStoppedAndRewindsAtTheEnd() {

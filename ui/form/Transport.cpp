@@ -40,9 +40,7 @@ void Transport::Play() {
         return;
     if (position_ >= song_->lengthNanoseconds)
         position_ = 0;
-    const ChannelBank setUp = shownSetUp_();
-    for (int channel = 0; channel < kChannelCount; ++channel)
-        TransmitChannel(device_, channel, setUp[channel]);
+    SendShownSetUp();
     progress_ = std::make_shared<PlaybackProgress>();
     progress_->nanoseconds = position_;
     playingPort_ = device_.PortNumber();
@@ -81,10 +79,16 @@ void Transport::EndPlaying() {
     timer_->stop();
     progress_.reset();
     device_.StopPlaying();
+    SendShownSetUp();
+    Show();
+}
+
+void Transport::SendShownSetUp() {
+    // Every part setting, even at its default: the song may have moved one
+    // (a pan sweep, a bend range) after the channel's first note.
     const ChannelBank setUp = shownSetUp_();
     for (int channel = 0; channel < kChannelCount; ++channel)
-        device_.SetExpression(channel, setUp[channel].Expression);
-    Show();
+        TransmitChannel(device_, channel, setUp[channel], PartSettings::All);
 }
 
 void Transport::Show() {

@@ -5,8 +5,9 @@
 // edit meanwhile goes out at once, between the song's messages. Stopping
 // (and closing, a change of device or of song) ends every sounding note and
 // resets the channels' controllers, which puts expression back to 127 on a
-// GS module: each channel's expression is sent again so that the module and
-// the window agree. The position comes from the playing port's progress,
+// GS module, and the song may have moved a part's pan, bend range, tuning
+// or key shift after its first note: the window's whole set-up is sent again
+// so that the module and the window agree. The position comes from the playing port's progress,
 // read by a timer on the window's thread, which never waits for the port.
 
 #include "gs/ChannelData.h"
@@ -59,6 +60,7 @@ class Transport {
     // device changed, or failed) stopped the song as it closed.
     void Follow();
     void EndPlaying();
+    void SendShownSetUp();
     void Show();
 
     TransportWidgets w_;
