@@ -65,6 +65,8 @@ class PartOverviewTest : public QObject {
     void ctrlZInTheOverviewUndoesItsEdit();
     void aProgramCellSelectsThatProgram_data();
     void aProgramCellSelectsThatProgram();
+    void aBankCellSelectsThatBank_data();
+    void aBankCellSelectsThatBank();
     void aNameCellRenamesTheChannelAndTheSelectorFollows();
     void doubleClickShowsThatChannelKeepingTheOneLeft();
     void aDroppedRowCopiesOrWithShiftSwaps_data();
@@ -189,6 +191,53 @@ void PartOverviewTest::aProgramCellSelectsThatProgram() {
         QCOMPARE(form->ComboBox2->currentIndex(), 48);
     Item("Undo1")->trigger();
     QCOMPARE(form->ShownSetUp()[channel].Program, 0);
+    VerifyModuleFollows();
+}
+
+void PartOverviewTest::aBankCellSelectsThatBank_data() {
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("map");       // -1: the cell is refused
+    QTest::addColumn<int>("variation");
+    QTest::newRow("shown") << 0 << QStringLiteral("2/8") << 2 << 8;
+    QTest::newRow("other") << 4 << QStringLiteral(" 1 / 16 ") << 1 << 16;
+    QTest::newRow("past a data byte") << 4 << QStringLiteral("1/200") << -1 << 0;
+    QTest::newRow("no bank") << 4 << QStringLiteral("piano") << -1 << 0;
+}
+
+void PartOverviewTest::aBankCellSelectsThatBank() {
+    QFETCH(int, channel);
+    QFETCH(QString, typed);
+    QFETCH(int, map);
+    QFETCH(int, variation);
+    const TChannelData before = form->ShownSetUp()[channel];
+    const qsizetype earlier = harness->Sent().size();
+
+    Cell(*form, channel, OverviewColumnKind::Bank)->setText(typed);
+
+    const TChannelData after = form->ShownSetUp()[channel];
+    if (map < 0) {
+        QCOMPARE(SentSince(earlier), QStringList{});
+        QCOMPARE(Cell(*form, channel, OverviewColumnKind::Bank)->text(),
+                 QStringLiteral("%1/%2").arg(before.Map).arg(before.Variation));
+        QVERIFY(!Item("Undo1")->isEnabled());
+        return;
+    }
+    QCOMPARE(after.Map, map);
+    QCOMPARE(after.Variation, variation);
+    QCOMPARE(after.Program, before.Program);
+    QCOMPARE(Cell(*form, channel, OverviewColumnKind::Bank)->text(),
+             QStringLiteral("%1/%2").arg(map).arg(variation));
+    const QString status = QString::number(channel, 16).toUpper();
+    QCOMPARE(SentSince(earlier).mid(SentSince(earlier).size() - 3),
+             (QStringList{QStringLiteral("B%1 00 %2").arg(status).arg(variation, 2, 16, QLatin1Char('0')).toUpper(),
+                          QStringLiteral("B%1 20 %2").arg(status).arg(map, 2, 16, QLatin1Char('0')).toUpper(),
+                          QStringLiteral("C%1 %2").arg(status).arg(before.Program, 2, 16, QLatin1Char('0')).toUpper()}));
+    VerifyModuleFollows();
+
+    Item("Undo1")->trigger();
+    QCOMPARE(form->ShownSetUp()[channel].Map, before.Map);
+    QCOMPARE(form->ShownSetUp()[channel].Variation, before.Variation);
     VerifyModuleFollows();
 }
 

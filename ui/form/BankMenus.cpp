@@ -44,6 +44,11 @@ void ProgramGroup::BuildMapMenu() {
     }
 }
 
+void ProgramGroup::PickBank(int map, int variation) {
+    handlers_.AssignText(w_.map, QString::number(map));
+    handlers_.AssignText(w_.variation, QString::number(variation));
+}
+
 void ProgramGroup::PopClick(int tag) {
     handlers_.AssignText(w_.variation, QString::number(tag));
 }

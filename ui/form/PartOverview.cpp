@@ -3,6 +3,7 @@
 #include "core/ShiftJis.h"
 #include "gs/ChannelTransmit.h"
 #include "gs/PartParameters.h"
+#include "midi/MidiConstants.h"
 #include "ui/form/ChannelEditor.h"
 #include "ui/form/EditCommands.h"
 #include "ui/form/HandlerRunner.h"
@@ -14,13 +15,18 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -66,6 +72,8 @@ QString SoundGroups() {
     return groups.join(QStringLiteral(", "));
 }
 
+const QRegularExpression kBankPattern(QStringLiteral("^(\\d{1,3})\\s*/\\s*(\\d{1,3})$"));
+
 // Number cells are edited in a spin box held to the column's range.
 class ValueDelegate : public QStyledItemDelegate {
   public:
@@ -76,6 +84,11 @@ class ValueDelegate : public QStyledItemDelegate {
         const OverviewColumn &column = kOverviewColumns[static_cast<std::size_t>(index.column())];
         if (column.kind == OverviewColumnKind::Name)
             return QStyledItemDelegate::createEditor(parent, option, index);
+        if (column.kind == OverviewColumnKind::Bank) {
+            auto *edit = new QLineEdit(parent);
+            edit->setValidator(new QRegularExpressionValidator(kBankPattern, edit));
+            return edit;
+        }
         auto *spin = new QSpinBox(parent);
         if (column.kind == OverviewColumnKind::Level)
             spin->setRange(LevelRow(column).minimum, LevelRow(column).maximum);
@@ -99,6 +112,19 @@ class ValueDelegate : public QStyledItemDelegate {
         }
     }
 };
+
+// "map/variation" as the bank cell shows it; both must fit a data byte, as
+// a bank select carries them.
+std::optional<std::pair<int, int>> ParseBank(const QString &text) {
+    const QRegularExpressionMatch match = kBankPattern.match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    const int map = match.captured(1).toInt();
+    const int variation = match.captured(2).toInt();
+    if (!midi::IsDataByte(map) || !midi::IsDataByte(variation))
+        return std::nullopt;
+    return std::pair{map, variation};
+}
 
 } // namespace
 
@@ -249,6 +275,7 @@ void PartOverview::Fill() {
                 break;
             case OverviewColumnKind::Bank:
                 item->setText(QStringLiteral("%1/%2").arg(record.Map).arg(record.Variation));
+                flags |= Qt::ItemIsEditable;
                 break;
             case OverviewColumnKind::Program: {
                 const QString listed = p_.program.ListedProgram(row, record);
@@ -324,8 +351,11 @@ void PartOverview::EditCell(int channel, const OverviewColumn &column,
     case OverviewColumnKind::Solo:
         p_.mutes.SetSoloed(channel, item.checkState() == Qt::Checked);
         break;
-    case OverviewColumnKind::Number:
     case OverviewColumnKind::Bank:
+        if (const auto bank = ParseBank(item.text()))
+            SetBank(channel, bank->first, bank->second);
+        break;
+    case OverviewColumnKind::Number:
     case OverviewColumnKind::Changed:
         break;
     }
@@ -342,6 +372,17 @@ void PartOverview::SetValue(int channel, ValueField field, int value) {
         }
     p_.editor.Channels()[static_cast<std::size_t>(channel)].*field = value;
     TransmitParameter(p_.device, channel, row, value);
+}
+
+void PartOverview::SetBank(int channel, int map, int variation) {
+    if (channel == p_.editor.Current()) {
+        p_.program.PickBank(map, variation);
+        return;
+    }
+    TChannelData &record = p_.editor.Channels()[static_cast<std::size_t>(channel)];
+    record.Map = map;
+    record.Variation = variation;
+    TransmitBankAndProgram(p_.device, channel, map, variation, record.Program);
 }
 
 void PartOverview::Dropped(int from, int to, Qt::KeyboardModifiers modifiers) {

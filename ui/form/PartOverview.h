@@ -99,6 +99,7 @@ class PartOverview : public QWidget {
     void CellChanged(QTableWidgetItem *item);
     void EditCell(int channel, const OverviewColumn &column, const QTableWidgetItem &item);
     void SetValue(int channel, ValueField field, int value);
+    void SetBank(int channel, int map, int variation);
     void Dropped(int from, int to, Qt::KeyboardModifiers modifiers);
 
     PartOverviewParts p_;

@@ -60,6 +60,8 @@ class ProgramGroup {
     void SendShownBank();
     // The program picked from the list, as if the user had chosen it there.
     void PickProgram(int program);
+    // A map and a variation typed into their edits, as the map menu sets them.
+    void PickBank(int map, int variation);
     // The line the list shows for a channel's bank and program, the bank's
     // own tone name where it is a variation; empty where the list has none.
     QString ListedProgram(int index, const TChannelData &record) const;
