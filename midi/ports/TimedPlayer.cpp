@@ -1,10 +1,23 @@
 #include "midi/ports/TimedPlayer.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <utility>
 
 namespace {
 using Clock = std::chrono::steady_clock;
+
+// A busy machine wakes an ordinary thread milliseconds late; the lowest
+// realtime priority puts the song ahead of every ordinary thread and behind
+// the sound servers'. Without the right to it (no rtprio limit) the thread
+// plays as an ordinary one.
+void AskForRealtimePriority() {
+    sched_param parameter{};
+    parameter.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameter);
 }
+} // namespace
 
 TimedPlayer::TimedPlayer(Deliver deliver) : deliver_(std::move(deliver)) {}
 
@@ -52,6 +65,7 @@ bool TimedPlayer::EndThread() {
 // Each message's moment is reckoned from the start, never from the message
 // before, so that lateness never adds up.
 void TimedPlayer::Run(std::int64_t fromNanoseconds) {
+    AskForRealtimePriority();
     const Schedule &schedule = *schedule_;
     PlaybackProgress &progress = *progress_;
     const auto start = Clock::now();
