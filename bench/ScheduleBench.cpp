@@ -3,7 +3,8 @@
 // clock, driven here cycle by cycle without a server) and on the ALSA port's
 // timer thread (played in real time for a stretch of the song). Each reports
 // the CPU time of the scheduling per second of song, in percent of one core
-// ("cpu_per_song_second_pct"); the messages themselves go nowhere.
+// ("cpu_per_song_second_pct"); the messages themselves go nowhere. The
+// timer thread is set beside a thread that only wakes at the same moments.
 //   build/bench/schedule_bench
 
 #include "midi/ports/FramePlayer.h"
@@ -12,9 +13,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace {
 constexpr std::uint32_t kRate = 48000;
@@ -72,8 +78,23 @@ void TimerThread(benchmark::State &state) {
     std::uint64_t sent = 0;
     double cpu = 0;
     double wall = 0;
+    std::int64_t latestNs = 0;
+    std::vector<std::int64_t> lateness;
+    lateness.reserve(std::size_t{20'000} * static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        TimedPlayer player([&](const TimedMessage &message, const Schedule &) { sent += message.shortMessage; });
+        // The song's start as the first message shows it: the player's own
+        // start is its thread's, a little after Play.
+        std::optional<std::chrono::steady_clock::time_point> songStart;
+        TimedPlayer player([&](const TimedMessage &message, const Schedule &) {
+            sent += message.shortMessage;
+            const auto now = std::chrono::steady_clock::now();
+            const auto offset = std::chrono::nanoseconds(message.nanoseconds);
+            if (!songStart)
+                songStart = now - offset;
+            const std::int64_t late = (now - (*songStart + offset)).count();
+            lateness.push_back(late);
+            latestNs = std::max(latestNs, late);
+        });
         auto progress = std::make_shared<PlaybackProgress>();
         const double cpuBefore = ProcessCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
@@ -86,8 +107,43 @@ void TimerThread(benchmark::State &state) {
     benchmark::DoNotOptimize(sent);
     state.counters["messages_per_second"] = double(song->messages.size()) * 1e9 / double(song->lengthNanoseconds);
     state.counters["cpu_per_song_second_pct"] = 100.0 * cpu / wall;
+    // How late the messages left, against the first one's moment.
+    std::ranges::sort(lateness);
+    if (!lateness.empty())
+        state.counters["late_p99_us"] = double(lateness[lateness.size() * 99 / 100]) / 1e3;
+    state.counters["late_max_us"] = double(latestNs) / 1e3;
 }
 BENCHMARK(TimerThread)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the system asks for the wake-ups alone: a thread that waits as the
+// timer thread does, until each of the song's moments, and does nothing
+// else. The timer thread's cost above this is the scheduling's own.
+void WakeUpsAlone(benchmark::State &state) {
+    const auto &song = MillionMessages();
+    const auto stretch = std::chrono::seconds(state.range(0));
+    double cpu = 0;
+    double wall = 0;
+    for (auto _ : state) {
+        std::mutex mutex;
+        std::condition_variable wake;
+        const double cpuBefore = ProcessCpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        std::thread waiter([&] {
+            std::unique_lock lock(mutex);
+            for (const TimedMessage &message : song->messages) {
+                const auto due = start + std::chrono::nanoseconds(message.nanoseconds);
+                if (due > start + stretch)
+                    break;
+                wake.wait_until(lock, due, [] { return false; });
+            }
+        });
+        waiter.join();
+        cpu += ProcessCpuSeconds() - cpuBefore;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["cpu_per_song_second_pct"] = 100.0 * cpu / wall;
+}
+BENCHMARK(WakeUpsAlone)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 BENCHMARK_MAIN();
