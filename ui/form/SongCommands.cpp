@@ -14,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
 
 namespace {
 QString Message(std::string_view text) {
@@ -38,7 +37,12 @@ SongCommands::SongCommands(ChannelEditor &editor, ProgramGroup &program,
       openDialog_(openDialog), writeDialog_(writeDialog), services_(std::move(services)),
       opened_(std::move(opened)) {}
 
-SongCommands::~SongCommands() = default;
+SongCommands::~SongCommands() {
+    // A reader ends by itself once its file is read; what it posts after
+    // this finds no window and is dropped.
+    for (const std::unique_ptr<ReaderThread> &reader : readers_)
+        reader->thread.join();
+}
 
 void SongCommands::OpenSongClick() {
     if (!services_.runFileDialog(openDialog_, false))
@@ -46,22 +50,28 @@ void SongCommands::OpenSongClick() {
     OpenSong(FileNameOnDisk(openDialog_.fileName));
 }
 
+std::shared_ptr<SongCommands::ReadSong> SongCommands::ReadSongFile(unsigned id, const std::string &path) {
+    auto reading = std::make_shared<ReadSong>();
+    reading->id = id;
+    reading->path = path;
+    reading->read = song::ReadSmfFile(path);
+    if (reading->read.song) {
+        reading->channels = song::ReadSetUp(*reading->read.song).channels;
+        reading->schedule = std::make_shared<const Schedule>(song::BuildSchedule(*reading->read.song));
+    }
+    return reading;
+}
+
 void SongCommands::OpenSong(const std::string &path) {
+    JoinEndedReaders();
     const unsigned id = ++latestRead_;
     ++pending_;
-    // The pool's thread may outlive the window; the answer goes through the
-    // application and finds the window only if it is still there.
+    // The answer goes through the application and finds the window only if
+    // it is still there.
     QPointer<SongCommands> self(this);
-    QThreadPool::globalInstance()->start([self, id, path] {
-        auto reading = std::make_shared<ReadSong>();
-        reading->id = id;
-        reading->path = path;
-        reading->read = song::ReadSmfFile(path);
-        if (reading->read.song) {
-            reading->channels = song::ReadSetUp(*reading->read.song).channels;
-            reading->schedule =
-                std::make_shared<const Schedule>(song::BuildSchedule(*reading->read.song));
-        }
+    ReaderThread &reader = *readers_.emplace_back(std::make_unique<ReaderThread>());
+    reader.thread = std::thread([self, id, path, &ended = reader.ended] {
+        std::shared_ptr<ReadSong> reading = ReadSongFile(id, path);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, reading] {
@@ -69,10 +79,21 @@ void SongCommands::OpenSong(const std::string &path) {
                     self->Apply(*reading);
             },
             Qt::QueuedConnection);
+        ended.store(true, std::memory_order_release);
+    });
+}
+
+void SongCommands::JoinEndedReaders() {
+    std::erase_if(readers_, [](const std::unique_ptr<ReaderThread> &reader) {
+        if (!reader->ended.load(std::memory_order_acquire))
+            return false;
+        reader->thread.join();
+        return true;
     });
 }
 
 void SongCommands::Apply(const ReadSong &reading) {
+    JoinEndedReaders();
     --pending_;
     if (reading.id != latestRead_)
         return; // another song was asked for since

@@ -10,9 +10,12 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 class ChannelEditor;
 class HandlerRunner;
@@ -37,7 +40,7 @@ class SongCommands : public QObject {
 
     void OpenSongClick();
     void WriteSongClick();
-    // Reads the song named by its bytes on a thread of the pool, so that a
+    // Reads the song named by its bytes on a thread of its own, so that a
     // long song never holds the window up, and then, as a user action of its
     // own (one undoable step), sets the sixteen channels to the song's
     // set-up, shows the current channel and sends every channel as after
@@ -50,7 +53,15 @@ class SongCommands : public QObject {
 
   private:
     struct ReadSong;
+    // A thread that reads one song; it ends by itself once the file is read.
+    struct ReaderThread {
+        std::thread thread;
+        std::atomic<bool> ended = false;
+    };
+    static std::shared_ptr<ReadSong> ReadSongFile(unsigned id, const std::string &path);
     void Apply(const ReadSong &read);
+    // Joins the readers that have ended, which is at once.
+    void JoinEndedReaders();
 
     ChannelEditor &editor_;
     ProgramGroup &program_;
@@ -66,4 +77,5 @@ class SongCommands : public QObject {
     SongInWindow current_;
     int pending_ = 0;         // reads started and not yet applied
     unsigned latestRead_ = 0; // only the last read asked for is applied
+    std::vector<std::unique_ptr<ReaderThread>> readers_;
 };
