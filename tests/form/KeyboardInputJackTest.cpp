@@ -82,6 +82,15 @@ class JackKeyboard {
     std::optional<jack_nframes_t> sentAt_;
 };
 
+// ThreadSanitizer makes every thread it watches many times slower, the
+// window's among them, which the keyboard's messages pass through: there the
+// test checks where they go and that no thread races, not how soon.
+#ifdef __SANITIZE_THREAD__
+constexpr bool kTimed = false;
+#else
+constexpr bool kTimed = true;
+#endif
+
 // Lets the window take its queued calls for a while: the keyboard's
 // messages reach it that way.
 void Pump(std::chrono::milliseconds time) {
@@ -147,8 +156,9 @@ void KeyboardInputJackTest::theKeyboardPlaysTheEditedChannelInTheNextCycle() {
         const auto sentAt = keys->SentAt();
         QVERIFY(sentAt);
         const auto took = static_cast<std::int32_t>(arrived[0].frame - *sentAt);
-        QVERIFY2(took >= 0 && took <= static_cast<std::int32_t>(keys->Period()),
-                 qPrintable(QStringLiteral("arrived %1 frames after it was sent").arg(took)));
+        if (kTimed)
+            QVERIFY2(took >= 0 && took <= static_cast<std::int32_t>(keys->Period()),
+                     qPrintable(QStringLiteral("arrived %1 frames after it was sent").arg(took)));
 
         // Channel 5 is chosen while the key is down: the note ends on channel 1.
         form.ComboBox1->setCurrentIndex(4);
