@@ -35,7 +35,9 @@ Schedule BuildSchedule(const Song &song) {
     const FirstNotes firstNotes = ReadSetUp(song).firstNotes;
     std::array<RpnSelection<std::size_t>, kChannelCount> rpnSelections;
     std::size_t position = 0;
-    std::vector<std::uint8_t> pending; // a system exclusive message sent in packets
+    // A system exclusive message sent in packets, per track: the packets of
+    // one message are one track's, whatever other tracks send between them.
+    std::vector<std::vector<std::uint8_t>> pendingOfTrack(song.tracks.size());
     std::uint32_t lastTick = 0;
 
     auto add = [&](std::int64_t at, std::uint32_t message, std::int32_t sysex) {
@@ -63,6 +65,7 @@ Schedule BuildSchedule(const Song &song) {
             continue;
         const std::int64_t at = map.Nanoseconds(event.tick);
         const auto data = track.DataOf(event);
+        std::vector<std::uint8_t> &pending = pendingOfTrack[ref.track];
         if (event.status == midi::kSysExStart) {
             pending.assign(1, midi::kSysExStart);
             pending.insert(pending.end(), data.begin(), data.end());

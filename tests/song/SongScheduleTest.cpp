@@ -106,6 +106,19 @@ TEST(SongSchedule, PassesWhatTheEditorsSetUpDoesNotDecide) {
     EXPECT_EQ(schedule.beats[2].nanoseconds, 2000 * kMs);
 }
 
+// A message divided into packets is one track's; another track's message
+// between its packets neither ends it nor joins it.
+TEST(SongSchedule, JoinsPacketsWithinTheirTrack) {
+    const Bytes other{0x41, 0x10, 0x42, 0x12, 0x40, 0x01, 0x30, 0x02, 0x0D, 0xF7};
+    const auto song = Read(Smf(
+        1, {Track().Sysex(5, 0xF0, other).End(),
+            Track().Sysex(0, 0xF0, {0x41, 0x10}).Sysex(10, 0xF7, {0x42, 0xF7}).At(0, {0x90, 60, 1}).End()}));
+    const Schedule schedule = song::BuildSchedule(*song);
+    ASSERT_EQ(schedule.sysex.size(), 2u);
+    EXPECT_EQ(schedule.sysex[0], Bytes({0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x01, 0x30, 0x02, 0x0D, 0xF7}));
+    EXPECT_EQ(schedule.sysex[1], Bytes({0xF0, 0x41, 0x10, 0x42, 0xF7}));
+}
+
 TEST(SongSchedule, ResumesWithTheStateThatPassedBefore) {
     // After channel 1's first note, so that pan and the bend range are the
     // song's moves and not its set-up.
