@@ -48,7 +48,7 @@ ConvertRequest ParseArguments(const std::vector<std::string> &arguments) {
         else if (argument == "--type" && i + 1 < arguments.size())
             request.forcedType = arguments[++i];
         else if (argument == "--type")
-            request.problem = "--type needs mml, mid or nn";
+            request.problem = "--type needs mml, mid, nn or nnx";
         else if (argument.starts_with("--type="))
             request.forcedType = argument.substr(std::string_view("--type=").size());
         else if (argument == "--setup" && i + 1 < arguments.size())
