@@ -79,6 +79,13 @@ class TrackParser {
                 // Meta events and system exclusive cancel running status, as
                 // most writers and readers take them to.
                 running = 0;
+                // A track ends at its End of Track: what the chunk holds after
+                // it (padding, left-overs of an editor) is no part of the song,
+                // as sequencers play it.
+                if (event.metaType == kMetaEndOfTrack) {
+                    track_.events.push_back(event);
+                    return {};
+                }
             } else if (status == 0xF0 || status == 0xF7) {
                 if (auto problem = Sized(event); !problem.empty())
                     return problem;

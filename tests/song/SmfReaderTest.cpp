@@ -114,6 +114,21 @@ TEST(SmfReader, KeepsEveryEventWithItsTickAndBytes) {
     EXPECT_EQ(t.events[3].metaType, 0x01);
 }
 
+TEST(SmfReader, ATrackEndsAtItsEndOfTrack) {
+    const Bytes track = Track().At(0, {0x90, 60, 100}).At(4, {60, 0}).End(2).Body();
+    // What a chunk may hold after its End of Track: padding, a note, a broken event.
+    for (const Bytes &after : {Bytes{0, 0, 0, 0}, Bytes{0, 0x90, 61, 100}, Bytes{5, 0xF2}}) {
+        Bytes body = track;
+        body.insert(body.end(), after.begin(), after.end());
+        const auto read = song::ParseSmf(Header(0, 1) + Chunk("MTrk", body));
+        ASSERT_NE(read.song, nullptr) << read.message;
+        const auto &events = read.song->tracks[0].events;
+        ASSERT_EQ(events.size(), 3u);
+        EXPECT_EQ(events.back().metaType, song::kMetaEndOfTrack);
+        EXPECT_EQ(events.back().tick, 6u);
+    }
+}
+
 TEST(SmfReader, TakesSmpteDivisionAndLongerHeaders) {
     const Track ok = Track().At(0, {0x90, 60, 100}).End();
     auto read = song::ParseSmf(Smf(0, {ok}, 0xE728)); // 25 frames of 40 ticks
