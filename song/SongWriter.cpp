@@ -56,6 +56,7 @@ class TrackOut {
         body_.Put(status);
         if (metaType)
             body_.Put(*metaType);
+        ended_ = metaType == kMetaEndOfTrack;
         body_.Number(static_cast<std::uint32_t>(data.size()));
         body_.Put(data);
     }
@@ -75,6 +76,13 @@ class TrackOut {
         constexpr Byte kEmpty[1]{};
         Sized(tick, kMetaEvent, kMetaEndOfTrack, std::span(kEmpty, 0));
     }
+    // A track of the song that had no End of Track (an empty chunk, a writer
+    // that left it out) gets one after its last event: every track written
+    // ends as a Standard MIDI File's must.
+    void EndIfOpen() {
+        if (!ended_)
+            End(last_);
+    }
     void WriteTo(Out &out) {
         out.Put(std::span<const Byte>(reinterpret_cast<const Byte *>("MTrk"), 4));
         out.Put32(static_cast<std::uint32_t>(body_.Bytes().size()));
@@ -85,9 +93,11 @@ class TrackOut {
     void Delta(std::uint32_t tick) {
         body_.Number(tick - last_);
         last_ = tick;
+        ended_ = false;
     }
     Out body_;
     std::uint32_t last_ = 0;
+    bool ended_ = false; // the last event written is the End of Track
 };
 
 // Marks, track by track, the song's own set-up events that the editor's
@@ -213,6 +223,7 @@ std::string SongWithSetUp(const Song &song, const ChannelBank &channels) {
                 written.Event(event.tick, event.status, data);
             }
         }
+        written.EndIfOpen();
         written.WriteTo(out);
     }
     for (int channel : ownTracks) {

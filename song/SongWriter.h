@@ -15,7 +15,8 @@ namespace song {
 // would undo it are dropped. A format 1 song carries a channel's set-up and
 // name in that channel's own track, or in a track added for it; a format 0
 // song's single track carries every set-up and no names. Every other event
-// stays at its tick with its bytes (written without running status).
+// stays at its tick with its bytes (written without running status), and
+// every track ends with an End of Track, also one that the song's lacked.
 std::string SongWithSetUp(const Song &song, const ChannelBank &channels);
 
 // The same, written atomically; false when the file could not be written.

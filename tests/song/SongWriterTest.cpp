@@ -117,6 +117,23 @@ TEST(SongWriter, FormatZeroCarriesEverySetUpAndNoName) {
     EXPECT_EQ(Metas(written->tracks[0]), Metas(original->tracks[0]));
 }
 
+TEST(SongWriter, EveryTrackWrittenEndsWithAnEndOfTrack) {
+    // An empty track, and one whose writer left its End of Track out.
+    const auto original = Read(Smf(1, {Track().Name("Title").End(), Track(),
+                                       Track().At(0, {0xC0, 3}).At(10, {0x90, 60, 1}).At(30, {0x80, 60, 0})}));
+    ASSERT_NE(original, nullptr);
+    const auto written = Read(song::SongWithSetUp(*original, EditorSetUp(11)));
+    ASSERT_NE(written, nullptr);
+    for (std::size_t t = 0; t < written->tracks.size(); ++t) {
+        const auto &events = written->tracks[t].events;
+        ASSERT_FALSE(events.empty()) << "track " << t + 1;
+        EXPECT_EQ(events.back().status, song::kMetaEvent) << "track " << t + 1;
+        EXPECT_EQ(events.back().metaType, song::kMetaEndOfTrack) << "track " << t + 1;
+    }
+    EXPECT_EQ(written->tracks[2].events.back().tick, 40u) << "after the song's last event";
+    EXPECT_EQ(Played(*written), Played(*original));
+}
+
 TEST(SongWriter, WritingTheSameSetUpAgainChangesNothing) {
     const ChannelBank bank = EditorSetUp(9);
     const std::string once = song::SongWithSetUp(*Read(MultiTrackSong()), bank);
