@@ -1,10 +1,11 @@
 // What playing a song costs the thread that plays it: a 16-channel song of
 // over a million messages, scheduled in JACK's process callback (the frame
 // clock, driven here cycle by cycle without a server) and on the ALSA port's
-// timer thread (played in real time for a stretch of the song). Each reports
-// the CPU time of the scheduling per second of song, in percent of one core
-// ("cpu_per_song_second_pct"); the messages themselves go nowhere. The
-// timer thread is set beside a thread that only wakes at the same moments.
+// timer thread (played in real time for a stretch of the song, at two
+// densities). Each reports the CPU time of the scheduling per second of song,
+// in percent of one core ("cpu_per_song_second_pct"); the messages themselves
+// go nowhere. The timer thread is set beside a thread that only wakes at the
+// same moments.
 //   build/bench/schedule_bench
 
 #include "midi/ports/FramePlayer.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <ctime>
 #include <mutex>
 #include <optional>
@@ -25,8 +27,15 @@
 namespace {
 constexpr std::uint32_t kRate = 48000;
 
-const std::shared_ptr<Schedule> &MillionMessages() {
-    static const auto song = handmade::Song(500'000, 1); // about 11 minutes
+// A note every `spacingTicks` ticks, each with its note-off, a pan now and
+// then and a system exclusive message now and then: 1 tick is a note every
+// millisecond (about 11 minutes of song), far denser than music; 8 ticks is
+// still a busy sixteen-part song (about 80 minutes).
+const std::shared_ptr<Schedule> &MillionMessages(int spacingTicks = 1) {
+    static std::map<int, std::shared_ptr<Schedule>> songs;
+    auto &song = songs[spacingTicks];
+    if (!song)
+        song = handmade::Song(500'000, spacingTicks);
     return song;
 }
 
@@ -73,7 +82,7 @@ BENCHMARK(FrameClock)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond);
 // A stretch of the song in real time on the timer thread; the main thread
 // sleeps meanwhile, so the process's CPU time is the timer's.
 void TimerThread(benchmark::State &state) {
-    const auto &song = MillionMessages();
+    const auto &song = MillionMessages(static_cast<int>(state.range(1)));
     const auto stretch = std::chrono::seconds(state.range(0));
     std::uint64_t sent = 0;
     double cpu = 0;
@@ -113,13 +122,13 @@ void TimerThread(benchmark::State &state) {
         state.counters["late_p99_us"] = double(lateness[lateness.size() * 99 / 100]) / 1e3;
     state.counters["late_max_us"] = double(latestNs) / 1e3;
 }
-BENCHMARK(TimerThread)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TimerThread)->Args({5, 1})->Args({5, 8})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What the system asks for the wake-ups alone: a thread that waits as the
 // timer thread does, until each of the song's moments, and does nothing
 // else. The timer thread's cost above this is the scheduling's own.
 void WakeUpsAlone(benchmark::State &state) {
-    const auto &song = MillionMessages();
+    const auto &song = MillionMessages(static_cast<int>(state.range(1)));
     const auto stretch = std::chrono::seconds(state.range(0));
     double cpu = 0;
     double wall = 0;
@@ -143,7 +152,7 @@ void WakeUpsAlone(benchmark::State &state) {
     }
     state.counters["cpu_per_song_second_pct"] = 100.0 * cpu / wall;
 }
-BENCHMARK(WakeUpsAlone)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WakeUpsAlone)->Args({5, 1})->Args({5, 8})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 BENCHMARK_MAIN();
