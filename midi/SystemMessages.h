@@ -1,11 +1,13 @@
 #pragma once
 // The system exclusive messages of the reset menu. Every one is followed by a
-// 50 ms pause before anything else is sent.
+// 50 ms pause before anything else is sent (see PausesAfter).
 
 #include "midi/MidiConstants.h"
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <tuple>
 
 namespace sysex {
 // The device id of the GS messages: 10h, the id a GS module answers to.
@@ -62,6 +64,24 @@ constexpr int ChannelOfGsPartBlock(std::uint8_t block) {
         return -1;
     const int x = block & 0x0F;
     return x == 0 ? 9 : x <= 9 ? x - 1 : x;
+}
+
+// A GS data set of one byte to a part's block (F0 41 dev 42 12 40 1x yy vv
+// sum F7): a single part setting, such as the key shift.
+constexpr bool IsPartDataSet(std::span<const std::uint8_t> message) {
+    return message.size() == std::tuple_size_v<GsDataSetMessage> &&
+           message[0] == midi::kSysExStart && message[1] == kRoland && message[3] == kGsModel &&
+           message[4] == kDataSet && message[5] == 0x40 && ChannelOfGsPartBlock(message[6]) >= 0 &&
+           message[10] == midi::kSysExEnd;
+}
+
+// Whether what is sent after a system exclusive message waits for the pause.
+// A reset takes the module about 50 ms to carry out, and a message this
+// program does not know may take as long. A single part setting takes effect
+// as a controller does; pausing after each would hold the sixteen parts'
+// settings, sent whole, and everything after them for seconds.
+constexpr bool PausesAfter(std::span<const std::uint8_t> message) {
+    return !IsPartDataSet(message);
 }
 
 // The SC-88 system mode message for mode tag 0 (Mode-1) or 1 (Mode-2): the

@@ -52,8 +52,9 @@ void DropAll(std::deque<Held> &queue) {
     queue.clear();
 }
 
-bool IsSysEx(const Held &message) {
-    return std::holds_alternative<std::vector<std::uint8_t>>(message);
+bool PausesAfter(const Held &message) {
+    const auto *bytes = std::get_if<std::vector<std::uint8_t>>(&message);
+    return bytes && sysex::PausesAfter(*bytes);
 }
 } // namespace
 
@@ -292,7 +293,7 @@ void BackgroundPort::Shared::PassOne(MidiPort *port, const Held &message,
     try {
         if (port) {
             Deliver(*port, message);
-            if (IsSysEx(message) && !port->KeepsSysExPause())
+            if (PausesAfter(message) && !port->KeepsSysExPause())
                 holdUntil = Clock::now() + timing.sysExPause;
         }
     } catch (...) {

@@ -283,7 +283,7 @@ void JackMidiPort::WriteCycle(jack_nframes_t frames) {
         writer.last = at;
         jack_ringbuffer_read(queue_, reinterpret_cast<char *>(data), length);
         offset = at;
-        if (data[0] == midi::kSysExStart) {
+        if (data[0] == midi::kSysExStart && sysex::PausesAfter(std::span(data, length))) {
             holding_ = true;
             holdUntil_ = cycleStart + offset + pauseFrames_;
             offset += pauseFrames_;

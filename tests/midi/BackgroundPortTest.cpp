@@ -6,6 +6,7 @@
 
 #include "midi/ports/BackgroundPort.h"
 #include "midi/ports/BackgroundWork.h"
+#include "midi/SystemMessages.h"
 #include "tests/support/RecordingMidiPlatform.h"
 
 #include <gtest/gtest.h>
@@ -271,6 +272,28 @@ INSTANTIATE_TEST_SUITE_P(BackgroundPort, SysExPause,
                          ::testing::Values(PauseCase{"WireWithoutPause", false, true},
                                            PauseCase{"PortKeepsItsOwn", true, false}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A single part setting takes effect as a controller does: what follows it
+// waits for no pause, while what follows a reset still does.
+TEST(BackgroundPort, PausesOnlyAfterWhatTheModuleNeedsTimeFor) {
+    ScriptedPort::Script script;
+    BackgroundWork work;
+    BackgroundPort port(work, OpensScripted(script), BackgroundPort::DefaultTiming());
+    ASSERT_TRUE(port.WaitUntilSettled());
+    const auto keyShift = sysex::GsDataSet(sysex::GsPartAddress(3, 0x16), 0x41);
+
+    for (int i = 0; i < 3; ++i)
+        port.SendLong(keyShift);
+    port.SendLong(kGsReset);
+    port.SendShort(NoteOn(60));
+    ASSERT_TRUE(port.WaitUntilPassedOn(kSettleLimit));
+
+    std::lock_guard lock(script.mutex);
+    const auto &arrivals = script.arrivals;
+    ASSERT_EQ(arrivals.size(), 5u);
+    EXPECT_LT(arrivals[3].second - arrivals[0].second, 40ms) << "three part settings, then the reset";
+    EXPECT_GE(arrivals[4].second - arrivals[3].second, 50ms) << "the note after the reset";
+}
 
 // Letting go of a port returns at once: while the opener is held up, and
 // while a send is; the port's thread ends by itself once they return.

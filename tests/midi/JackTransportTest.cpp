@@ -4,6 +4,7 @@
 #include "tests/support/JackListener.h"
 #include "tests/support/JackMidiReceiver.h"
 #include "tests/support/JackServer.h"
+#include "gs/ChannelTransmit.h"
 #include "midi/MidiOutDevice.h"
 #include "tests/support/RecordingMidiPlatform.h"
 #include "midi/SystemMessages.h"
@@ -425,6 +426,42 @@ TEST_F(JackTransport, ASongsMessagesEachArriveAtTheirFrame) {
     for (int waited = 0; !progress->finished && waited < 100; ++waited)
         std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(progress->finished);
+    device.StopPlaying();
+}
+
+// Playing begins with the window's set-up of all sixteen channels, every part
+// setting included, as the transport sends it: all of it arrives before the
+// song's first message, and the song is not held back by pauses that only a
+// reset needs.
+TEST_F(JackTransport, TheSetUpSentBeforePlayingArrivesBeforeTheSong) {
+    RecordingMidiPlatform counting({"count"});
+    CMidiOutDevice counter{counting};
+    ASSERT_TRUE(counter.Open(0));
+    const TChannelData record = DefaultChannelValues();
+    for (int channel = 0; channel < kChannelCount; ++channel)
+        TransmitChannel(counter, channel, record, PartSettings::All);
+    const std::vector<std::string> setUp = counting.MessageTexts();
+
+    JackMidiReceiver receiver("sonvara-song-probe");
+    BackgroundWork work;
+    SystemMidiPlatform platform(work);
+    platform.ScanNow();
+    CMidiOutDevice device{platform};
+    ASSERT_TRUE(device.Open(ListedId(platform, receiver)));
+    for (int channel = 0; channel < kChannelCount; ++channel)
+        TransmitChannel(device, channel, record, PartSettings::All);
+    const auto song = handmade::Song(20, 8);
+    auto progress = std::make_shared<PlaybackProgress>();
+    device.Play(song, 0, progress);
+
+    const auto arrivals = receiver.ReceiveTimed(setUp.size() + song->messages.size());
+    ASSERT_EQ(arrivals.size(), setUp.size() + song->messages.size());
+    const auto texts = TextsOf(arrivals);
+    EXPECT_EQ(Texts(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(setUp.size())), setUp);
+    const Arrival &lastOfSetUp = arrivals[setUp.size() - 1];
+    const Arrival &firstOfSong = arrivals[setUp.size()];
+    const std::int64_t pauseFrames = std::int64_t{receiver.SampleRate()} * sysex::kPauseMs / 1000;
+    EXPECT_LT(static_cast<std::int32_t>(firstOfSong.frame - lastOfSetUp.frame), pauseFrames);
     device.StopPlaying();
 }
 
