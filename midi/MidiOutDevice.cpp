@@ -78,6 +78,9 @@ void CMidiOutDevice::Play(std::shared_ptr<const Schedule> schedule, std::int64_t
         return;
     }
     playing_ = true;
+    playingProgress_ = progress;
+    if (progress)
+        progress->silencedVolumes = SilencedVolumes();
     hMidiOut->Play(std::move(schedule), fromNanoseconds, std::move(progress));
 }
 
@@ -175,6 +178,17 @@ int CMidiOutDevice::SetChorus(int channel, int value) {
 void CMidiOutDevice::SilenceVolume(int channel, bool silenced) {
     if (channel >= 0 && channel < midi::kChannels)
         silenced_[static_cast<std::size_t>(channel)] = silenced;
+    // The song that plays holds it silent from its next message on.
+    if (const auto progress = playingProgress_.lock())
+        progress->silencedVolumes = SilencedVolumes();
+}
+
+std::uint16_t CMidiOutDevice::SilencedVolumes() const {
+    std::uint16_t bits = 0;
+    for (int channel = 0; channel < midi::kChannels; ++channel)
+        if (silenced_[static_cast<std::size_t>(channel)])
+            bits |= static_cast<std::uint16_t>(1U << channel);
+    return bits;
 }
 
 bool CMidiOutDevice::VolumeSilenced(int channel) const {

@@ -70,7 +70,7 @@ class CMidiOutDevice {
     int SetChorus(int channel, int value);
 
     // A silenced channel's volume goes out as 0, whatever sends it (an edit,
-    // a whole record, the set-up after a reset), so that a muted part stays
+    // a whole record, the set-up after a reset, the song that plays), so that a muted part stays
     // quiet until it is let go; the caller then sends the volume it holds.
     void SilenceVolume(int channel, bool silenced);
     bool VolumeSilenced(int channel) const;
@@ -83,9 +83,12 @@ class CMidiOutDevice {
     int NumDevs = 0;
 
   private:
+    std::uint16_t SilencedVolumes() const;
+
     MidiPlatform &platform_;
     std::unique_ptr<MidiPort> hMidiOut;
     int portNumber_ = 0;
     std::array<bool, midi::kChannels> silenced_{};
     bool playing_ = false; // a schedule was handed to the port and not stopped
+    std::weak_ptr<PlaybackProgress> playingProgress_; // where a muted part reaches the song
 };

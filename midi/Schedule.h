@@ -29,8 +29,12 @@ struct Schedule {
 };
 
 // What a playing port tells whoever shows the position: written by the thread
-// that plays, read by any other without waiting.
+// that plays, read by any other without waiting; and the one thing the
+// window tells the port while it plays.
 struct PlaybackProgress {
     std::atomic<std::int64_t> nanoseconds{0};  // the position reached
     std::atomic<bool> finished{false};         // the last message has left, or playing stopped
+    // A bit for each channel whose volume the window holds at 0 (a muted
+    // part): the song's own volume changes leave as 0 there.
+    std::atomic<std::uint16_t> silencedVolumes{0};
 };

@@ -24,6 +24,20 @@ std::int64_t FrameAfter(std::int64_t nanoseconds, std::uint32_t sampleRate);
 // And back: where in the song a frame that many frames after the start is.
 std::int64_t NanosecondsAfter(std::int64_t frames, std::uint32_t sampleRate);
 
+// A song's short message as it leaves: a volume change on a channel that the
+// window holds silent becomes a volume of 0.
+constexpr std::uint32_t AsHeard(std::uint32_t message, std::uint16_t silencedVolumes) {
+    const auto status = static_cast<std::uint8_t>(message);
+    const bool volume = (status & midi::kKindMask) == midi::kControlChange &&
+                        ((message >> 8) & 0xFF) == midi::kCcVolume;
+    if (volume && (silencedVolumes >> (status & midi::kChannelMask) & 1U))
+        return message & 0x00FFFFU;
+    return message;
+}
+inline std::uint32_t AsHeard(std::uint32_t message, const PlaybackProgress &progress) {
+    return AsHeard(message, progress.silencedVolumes.load(std::memory_order_relaxed));
+}
+
 // The notes a schedule (or any sender) has started and not yet ended.
 class ScheduleNotes {
   public:

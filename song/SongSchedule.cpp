@@ -11,6 +11,8 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <span>
+#include <tuple>
 
 namespace song {
 
@@ -20,196 +22,267 @@ std::uint32_t Pack(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) 
     return status | (std::uint32_t{data1} << 8) | (std::uint32_t{data2} << 16);
 }
 
-} // namespace
+// Walks the merged song once and decides, message by message, what leaves.
+class ScheduleBuilder {
+  public:
+    ScheduleBuilder(const Song &song, EditorSetUp hold)
+        : song_(song), hold_(hold), map_(song), merged_(MergedEvents(song)),
+          firstNotes_(ReadSetUp(song).firstNotes),
+          lastFirstNote_(*std::ranges::max_element(firstNotes_)),
+          pendingOfTrack_(song.tracks.size()) {}
 
-Schedule BuildSchedule(const Song &song) {
-    const std::vector<EventRef> merged = MergedEvents(song);
-    const TempoMap map(song);
-    Schedule schedule;
-    schedule.messages.reserve(merged.size());
-    std::vector<bool> dropped; // alongside schedule.messages, for late decisions
-    dropped.reserve(merged.size());
-    std::array<NrpnSelection<std::size_t>, kChannelCount> selections;
-    // The part settings a song gives before a channel's first note are its
-    // set-up, which the editor's replaces; later moves of them are heard.
-    const FirstNotes firstNotes = ReadSetUp(song).firstNotes;
-    std::array<RpnSelection<std::size_t>, kChannelCount> rpnSelections;
-    std::size_t position = 0;
-    // A system exclusive message sent in packets, per track: the packets of
-    // one message are one track's, whatever other tracks send between them.
-    std::vector<std::vector<std::uint8_t>> pendingOfTrack(song.tracks.size());
-    std::uint32_t lastTick = 0;
-
-    auto add = [&](std::int64_t at, std::uint32_t message, std::int32_t sysex) {
-        schedule.messages.push_back({at, message, sysex});
-        dropped.push_back(false);
-        return schedule.messages.size() - 1;
-    };
-    auto addSysex = [&](std::int64_t at, std::vector<std::uint8_t> bytes) {
-        const auto data = std::span(bytes).subspan(1);
-        if (IsModuleReset(data))
-            return;
-        if (const auto setting = GsPartSettingOf(data))
-            if (position < firstNotes[setting->channel])
-                return;
-        schedule.sysex.push_back(std::move(bytes));
-        add(at, 0, static_cast<std::int32_t>(schedule.sysex.size() - 1));
-    };
-
-    for (; position < merged.size(); ++position) {
-        const EventRef &ref = merged[position];
-        const SmfTrack &track = song.tracks[ref.track];
-        const SmfEvent &event = track.events[ref.index];
-        lastTick = std::max(lastTick, event.tick);
-        if (event.status == kMetaEvent)
-            continue;
-        const std::int64_t at = map.Nanoseconds(event.tick);
-        const auto data = track.DataOf(event);
-        std::vector<std::uint8_t> &pending = pendingOfTrack[ref.track];
-        if (event.status == midi::kSysExStart) {
-            pending.assign(1, midi::kSysExStart);
-            pending.insert(pending.end(), data.begin(), data.end());
-            if (pending.back() == midi::kSysExEnd)
-                addSysex(at, std::move(pending)), pending.clear();
-            continue;
+    Schedule Build() {
+        schedule_.messages.reserve(merged_.size());
+        dropped_.reserve(merged_.size());
+        std::uint32_t lastTick = 0;
+        for (; position_ < merged_.size(); ++position_) {
+            const EventRef &ref = merged_[position_];
+            const SmfEvent &event = song_.tracks[ref.track].events[ref.index];
+            lastTick = std::max(lastTick, event.tick);
+            if (event.status != kMetaEvent)
+                Event(ref, event);
         }
-        if (event.status == midi::kSysExEnd) {
-            if (!pending.empty()) { // a further packet of a divided message
-                pending.insert(pending.end(), data.begin(), data.end());
-                if (pending.back() == midi::kSysExEnd)
-                    addSysex(at, std::move(pending)), pending.clear();
-            } else if (!data.empty() && data.front() == midi::kSysExStart &&
-                       data.back() == midi::kSysExEnd) {
-                addSysex(at, {data.begin(), data.end()});
-            } else if (data.size() >= 2 && data.size() <= 3 && data[0] >= 0x80 && data[0] < 0xF0) {
-                add(at, Pack(data[0], data[1], data.size() == 3 ? data[2] : 0), -1);
-            }
-            continue;
-        }
-        const int channel = ChannelOf(event);
-        const std::uint8_t kind = event.status & midi::kKindMask;
-        const std::uint8_t d1 = data[0];
-        const std::uint8_t d2 = data.size() > 1 ? data[1] : 0;
-        if (kind == midi::kProgramChange)
-            continue;
-        if (kind == midi::kControlChange) {
-            if (IsSetUpController(d1))
-                continue;
-            const bool inSetUp = position < firstNotes[channel];
-            if (inSetUp && IsPartSettingController(d1))
-                continue;
-            // The cancel after a set-up's RPN goes with it.
-            if (inSetUp && (d1 == midi::kCcRpnMsb || d1 == midi::kCcRpnLsb) && d2 == midi::kRpnNull)
-                continue;
-            auto &rpn = rpnSelections[channel];
-            if (rpn.Controller(d1, d2, schedule.messages.size()) ==
-                    RpnSelection<std::size_t>::Seen::PartData &&
-                inSetUp) {
-                for (const auto &at : rpn.ChosenBy())
-                    if (at)
-                        dropped[*at] = true;
-                continue;
-            }
-            auto &selection = selections[channel];
-            // Where add() puts this message, should it be a selection.
-            const std::size_t next = schedule.messages.size();
-            if (selection.Controller(d1, d2, next) == NrpnSelection<std::size_t>::Seen::PartData) {
-                for (const auto &at : selection.ChosenBy())
-                    if (at)
-                        dropped[*at] = true;
-                continue;
-            }
-        }
-        add(at, Pack(event.status, d1, d2), -1);
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < schedule_.messages.size(); ++i)
+            if (!dropped_[i])
+                schedule_.messages[kept++] = schedule_.messages[i];
+        schedule_.messages.resize(kept);
+        schedule_.lengthNanoseconds = map_.Nanoseconds(lastTick);
+        schedule_.beats = BeatMarks(song_, map_, lastTick);
+        return std::move(schedule_);
     }
 
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < schedule.messages.size(); ++i)
-        if (!dropped[i])
-            schedule.messages[kept++] = schedule.messages[i];
-    schedule.messages.resize(kept);
-    schedule.lengthNanoseconds = map.Nanoseconds(lastTick);
-    schedule.beats = BeatMarks(song, map, lastTick);
-    return schedule;
+  private:
+    void Event(const EventRef &ref, const SmfEvent &event) {
+        const std::int64_t at = map_.Nanoseconds(event.tick);
+        const auto data = song_.tracks[ref.track].DataOf(event);
+        if (event.status == midi::kSysExStart || event.status == midi::kSysExEnd)
+            SysexEvent(at, event.status, data, pendingOfTrack_[ref.track]);
+        else
+            ChannelMessage(at, event.status, data);
+    }
+
+    // A system exclusive message sent in packets is joined per track: the
+    // packets of one message are one track's, whatever other tracks send
+    // between them.
+    void SysexEvent(std::int64_t at, std::uint8_t status, std::span<const std::uint8_t> data,
+                    std::vector<std::uint8_t> &pending) {
+        if (status == midi::kSysExStart) {
+            pending.assign(1, midi::kSysExStart);
+            pending.insert(pending.end(), data.begin(), data.end());
+        } else if (!pending.empty()) { // a further packet of a divided message
+            pending.insert(pending.end(), data.begin(), data.end());
+        } else if (!data.empty() && data.front() == midi::kSysExStart &&
+                   data.back() == midi::kSysExEnd) {
+            Sysex(at, {data.begin(), data.end()});
+            return;
+        } else if (data.size() >= 2 && data.size() <= 3 && data[0] >= 0x80 && data[0] < 0xF0) {
+            Add(at, Pack(data[0], data[1], data.size() == 3 ? data[2] : 0), -1);
+            return;
+        }
+        if (!pending.empty() && pending.back() == midi::kSysExEnd) {
+            Sysex(at, std::move(pending));
+            pending.clear();
+        }
+    }
+
+    void Sysex(std::int64_t at, std::vector<std::uint8_t> bytes) {
+        const auto data = std::span(bytes).subspan(1);
+        // A reset would undo the editor's set-up: held back for the whole
+        // song, or until every channel has played with it.
+        if (IsModuleReset(data) && (hold_ == EditorSetUp::WholeSong || position_ < lastFirstNote_))
+            return;
+        if (const auto setting = GsPartSettingOf(data))
+            if (position_ < firstNotes_[setting->channel])
+                return;
+        schedule_.sysex.push_back(std::move(bytes));
+        Add(at, 0, static_cast<std::int32_t>(schedule_.sysex.size() - 1));
+    }
+
+    void ChannelMessage(std::int64_t at, std::uint8_t status, std::span<const std::uint8_t> data) {
+        const int channel = status & midi::kChannelMask;
+        const std::uint8_t kind = status & midi::kKindMask;
+        const std::uint8_t d1 = data[0];
+        const std::uint8_t d2 = data.size() > 1 ? data[1] : 0;
+        const bool inSetUp = position_ < firstNotes_[channel];
+        const bool editorDecides = inSetUp || hold_ == EditorSetUp::WholeSong;
+        if (kind == midi::kProgramChange && editorDecides)
+            return;
+        if (kind == midi::kControlChange && !ControllerPasses(channel, d1, d2, inSetUp, editorDecides))
+            return;
+        Add(at, Pack(status, d1, d2), -1);
+    }
+
+    // Whether a controller leaves; the selection of a part parameter whose
+    // data the editor decides is taken back from what was added.
+    bool ControllerPasses(int channel, std::uint8_t number, std::uint8_t value, bool inSetUp,
+                          bool editorDecides) {
+        if (IsSetUpController(number))
+            return !editorDecides;
+        if (inSetUp && IsPartSettingController(number))
+            return false;
+        // The cancel after a set-up's RPN goes with it.
+        if (inSetUp && (number == midi::kCcRpnMsb || number == midi::kCcRpnLsb) &&
+            value == midi::kRpnNull)
+            return false;
+        // Where Add() would put this message, should it be a selection.
+        const std::size_t next = schedule_.messages.size();
+        auto &rpn = rpnSelections_[channel];
+        if (rpn.Controller(number, value, next) == RpnSelection<std::size_t>::Seen::PartData && inSetUp)
+            return TakeBack(rpn.ChosenBy());
+        auto &nrpn = nrpnSelections_[channel];
+        if (nrpn.Controller(number, value, next) == NrpnSelection<std::size_t>::Seen::PartData &&
+            editorDecides)
+            return TakeBack(nrpn.ChosenBy());
+        return true;
+    }
+
+    bool TakeBack(const std::array<std::optional<std::size_t>, 2> &chosenBy) {
+        for (const auto &at : chosenBy)
+            if (at)
+                dropped_[*at] = true;
+        return false;
+    }
+
+    std::size_t Add(std::int64_t at, std::uint32_t message, std::int32_t sysex) {
+        schedule_.messages.push_back({at, message, sysex});
+        dropped_.push_back(false);
+        return schedule_.messages.size() - 1;
+    }
+
+    const Song &song_;
+    const EditorSetUp hold_;
+    const TempoMap map_;
+    const std::vector<EventRef> merged_;
+    // The part settings a song gives before a channel's first note are its
+    // set-up, which the editor's replaces; later moves of them are heard.
+    const FirstNotes firstNotes_;
+    const std::size_t lastFirstNote_;
+    std::vector<std::vector<std::uint8_t>> pendingOfTrack_;
+    std::array<NrpnSelection<std::size_t>, kChannelCount> nrpnSelections_;
+    std::array<RpnSelection<std::size_t>, kChannelCount> rpnSelections_;
+    Schedule schedule_;
+    std::vector<bool> dropped_; // alongside schedule_.messages, for late decisions
+    std::size_t position_ = 0;  // in merged_
+};
+
+} // namespace
+
+Schedule BuildSchedule(const Song &song, EditorSetUp hold) {
+    return ScheduleBuilder(song, hold).Build();
 }
 
+namespace {
+
+// A channel as the messages that passed left it, for playing on from there.
+class ResumedChannel {
+  public:
+    ResumedChannel() { controllers_.fill(-1); }
+
+    void Follow(std::uint8_t kind, int d1, int d2) {
+        switch (kind) {
+        case midi::kControlChange:
+            Controller(d1, d2);
+            break;
+        case midi::kProgramChange:
+            program_ = d1;
+            break;
+        case midi::kChannelPressure:
+            pressure_ = d1;
+            break;
+        case midi::kPitchBend:
+            bend_ = {d1, d2};
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Controllers first, so that the bank select that passed comes before
+    // the program change; then each parameter number's data with its
+    // selection, which is put back to none, as the module had it.
+    void SendTo(int channel, std::vector<std::uint32_t> &out) const {
+        const auto cc = static_cast<std::uint8_t>(midi::kControlChange | channel);
+        auto controller = [&](int number, int value) {
+            out.push_back(Pack(cc, static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(value)));
+        };
+        for (int number = 0; number < static_cast<int>(controllers_.size()); ++number)
+            if (controllers_[number] >= 0)
+                controller(number, controllers_[number]);
+        if (program_ >= 0)
+            out.push_back(Pack(static_cast<std::uint8_t>(midi::kProgramChange | channel),
+                               static_cast<std::uint8_t>(program_), 0));
+        for (const auto &[parameter, value] : values_) {
+            const auto &[rpn, msb, lsb] = parameter;
+            controller(rpn ? midi::kCcRpnMsb : midi::kCcNrpnMsb, msb);
+            controller(rpn ? midi::kCcRpnLsb : midi::kCcNrpnLsb, lsb);
+            if (value.first >= 0)
+                controller(midi::kCcDataEntry, value.first);
+            if (value.second >= 0)
+                controller(midi::kCcDataEntryLsb, value.second);
+        }
+        for (const bool rpn : {true, false})
+            if (std::ranges::any_of(values_, [&](const auto &entry) { return std::get<0>(entry.first) == rpn; })) {
+                controller(rpn ? midi::kCcRpnMsb : midi::kCcNrpnMsb, midi::kRpnNull);
+                controller(rpn ? midi::kCcRpnLsb : midi::kCcNrpnLsb, midi::kRpnNull);
+            }
+        if (pressure_ >= 0)
+            out.push_back(Pack(static_cast<std::uint8_t>(midi::kChannelPressure | channel),
+                               static_cast<std::uint8_t>(pressure_), 0));
+        if (bend_.second >= 0)
+            out.push_back(Pack(static_cast<std::uint8_t>(midi::kPitchBend | channel),
+                               static_cast<std::uint8_t>(bend_.first),
+                               static_cast<std::uint8_t>(bend_.second)));
+    }
+
+  private:
+    void Controller(int number, int value) {
+        const bool rpnNumber = number == midi::kCcRpnMsb || number == midi::kCcRpnLsb;
+        const bool nrpnNumber = number == midi::kCcNrpnMsb || number == midi::kCcNrpnLsb;
+        if (rpnNumber || nrpnNumber) {
+            // Choosing one kind of parameter forgets the other.
+            if (rpnNumber != selectsRpn_)
+                selection_ = {-1, -1};
+            selectsRpn_ = rpnNumber;
+            (number == midi::kCcRpnMsb || number == midi::kCcNrpnMsb ? selection_.first
+                                                                     : selection_.second) = value;
+        } else if (number == midi::kCcDataEntry || number == midi::kCcDataEntryLsb) {
+            if (selection_.first < 0 || selection_.second < 0 || selection_.first == midi::kRpnNull)
+                return;
+            auto &value14 =
+                values_.try_emplace({selectsRpn_, selection_.first, selection_.second}, -1, -1).first->second;
+            (number == midi::kCcDataEntry ? value14.first : value14.second) = value;
+        } else if (number < midi::kCcAllSoundOff) {
+            controllers_[number] = value; // not the channel mode messages
+        }
+    }
+
+    std::array<int, midi::kCcAllSoundOff> controllers_;
+    int program_ = -1;
+    int pressure_ = -1;
+    std::pair<int, int> bend_{-1, -1}; // LSB, MSB
+    bool selectsRpn_ = true;
+    std::pair<int, int> selection_{-1, -1};                               // MSB, LSB
+    std::map<std::tuple<bool, int, int>, std::pair<int, int>> values_; // data entry MSB, LSB
+};
+
+} // namespace
+
 std::vector<std::uint32_t> ResumeMessages(const Schedule &schedule, std::int64_t nanoseconds) {
-    struct ChannelState {
-        std::array<int, 128> controllers;
-        int pressure = -1;
-        int bendLsb = -1, bendMsb = -1;
-        int rpnMsb = -1, rpnLsb = -1;
-        std::map<std::pair<int, int>, std::pair<int, int>> rpnValues; // data entry MSB, LSB
-        ChannelState() { controllers.fill(-1); }
-    };
-    std::array<ChannelState, kChannelCount> channels;
+    std::array<ResumedChannel, kChannelCount> channels;
     for (const TimedMessage &message : schedule.messages) {
         if (message.nanoseconds >= nanoseconds)
             break;
         if (message.sysex >= 0)
             continue;
         const auto status = static_cast<std::uint8_t>(message.shortMessage);
-        const int d1 = (message.shortMessage >> 8) & 0x7F;
-        const int d2 = (message.shortMessage >> 16) & 0x7F;
-        ChannelState &state = channels[status & midi::kChannelMask];
-        switch (status & midi::kKindMask) {
-        case midi::kControlChange:
-            if (d1 == midi::kCcRpnMsb)
-                state.rpnMsb = d2;
-            else if (d1 == midi::kCcRpnLsb)
-                state.rpnLsb = d2;
-            else if (d1 == midi::kCcNrpnMsb || d1 == midi::kCcNrpnLsb)
-                state.rpnMsb = state.rpnLsb = -1;
-            else if (d1 == midi::kCcDataEntry || d1 == midi::kCcDataEntryLsb) {
-                if (state.rpnMsb >= 0 && state.rpnLsb >= 0 && state.rpnMsb != 0x7F) {
-                    auto &value = state.rpnValues.try_emplace({state.rpnMsb, state.rpnLsb}, -1, -1)
-                                      .first->second;
-                    (d1 == midi::kCcDataEntry ? value.first : value.second) = d2;
-                }
-            } else if (d1 < midi::kCcAllSoundOff)
-                state.controllers[d1] = d2; // not the channel mode messages
-            break;
-        case midi::kChannelPressure:
-            state.pressure = d1;
-            break;
-        case midi::kPitchBend:
-            state.bendLsb = d1;
-            state.bendMsb = d2;
-            break;
-        default:
-            break;
-        }
+        channels[status & midi::kChannelMask].Follow(status & midi::kKindMask,
+                                                     (message.shortMessage >> 8) & 0x7F,
+                                                     (message.shortMessage >> 16) & 0x7F);
     }
     std::vector<std::uint32_t> out;
-    for (int channel = 0; channel < kChannelCount; ++channel) {
-        const ChannelState &state = channels[channel];
-        const auto cc = static_cast<std::uint8_t>(midi::kControlChange | channel);
-        auto controller = [&](int number, int value) {
-            out.push_back(Pack(cc, static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(value)));
-        };
-        for (int number = 0; number < 128; ++number)
-            if (state.controllers[number] >= 0)
-                controller(number, state.controllers[number]);
-        for (const auto &[rpn, value] : state.rpnValues) {
-            controller(midi::kCcRpnMsb, rpn.first);
-            controller(midi::kCcRpnLsb, rpn.second);
-            if (value.first >= 0)
-                controller(midi::kCcDataEntry, value.first);
-            if (value.second >= 0)
-                controller(midi::kCcDataEntryLsb, value.second);
-        }
-        if (!state.rpnValues.empty()) {
-            controller(midi::kCcRpnMsb, 0x7F);
-            controller(midi::kCcRpnLsb, 0x7F);
-        }
-        if (state.pressure >= 0)
-            out.push_back(Pack(static_cast<std::uint8_t>(midi::kChannelPressure | channel),
-                               static_cast<std::uint8_t>(state.pressure), 0));
-        if (state.bendMsb >= 0)
-            out.push_back(Pack(static_cast<std::uint8_t>(midi::kPitchBend | channel),
-                               static_cast<std::uint8_t>(state.bendLsb),
-                               static_cast<std::uint8_t>(state.bendMsb)));
-    }
+    for (int channel = 0; channel < kChannelCount; ++channel)
+        channels[channel].SendTo(channel, out);
     return out;
 }
 

@@ -9,13 +9,25 @@
 
 namespace song {
 
-// Every event that still matters while the editor's set-up wins: the song's
-// bank selects, program changes, the part NRPNs (their selection and data
-// entry), volume, expression, reverb and chorus are left out, and so are GS
-// Reset and GM System On; notes, pitch bend, other controllers, RPNs and
-// other system exclusive messages are kept at their tempo-map time. Meta
-// events give the beat marks and the length and are not sent.
-Schedule BuildSchedule(const Song &song);
+// How long the editor's set-up holds while the song plays.
+enum class EditorSetUp {
+    // Until each channel's first note: the song's own set-up before it gives
+    // way to the editor's, and from the note on the song plays as written,
+    // its bank and program changes, levels, effects and part NRPNs at their
+    // time. This is how the song sounds once the set-up is written into it.
+    UntilFirstNote,
+    // For the whole song: its bank selects, program changes, the part NRPNs,
+    // volume, expression, reverb and chorus never pass, so an edited value
+    // stays as edited however the song moves it.
+    WholeSong,
+};
+
+// The song's messages at their tempo-map time, less those that the editor's
+// set-up replaces (see EditorSetUp); GS Reset and GM System On are held back
+// while they would undo it. Notes, pitch bend, other controllers, RPNs and
+// other system exclusive messages always pass. Meta events give the beat
+// marks and the length and are not sent.
+Schedule BuildSchedule(const Song &song, EditorSetUp hold = EditorSetUp::UntilFirstNote);
 
 // What to send before playing on from `nanoseconds` (not from the start), so
 // that the song sounds as it would have had it played from the start: for

@@ -47,13 +47,15 @@ std::int64_t FramePlayer::NextOffset(std::uint32_t cycleStart) const {
     if (!playing_ || playing_->next >= playing_->schedule->messages.size())
         return -1;
     const std::int64_t frame =
-        playing::FrameAfter(Next().nanoseconds - playing_->fromNanoseconds, sampleRate_);
+        playing::FrameAfter(
+            playing_->schedule->messages[playing_->next].nanoseconds - playing_->fromNanoseconds,
+            sampleRate_);
     const std::int64_t offset = frame - FramesFrom(playing_->startFrame, cycleStart);
     return offset < 0 ? 0 : offset;
 }
 
 void FramePlayer::Advance() {
-    const TimedMessage &message = Next();
+    const TimedMessage message = Next();
     if (message.sysex < 0)
         playing_->notes.Follow(message.shortMessage);
     ++playing_->next;

@@ -64,7 +64,13 @@ class FramePlayer {
     // The frame in the cycle at which the next message is due (0 for one
     // that is late), or -1 when none is left.
     std::int64_t NextOffset(std::uint32_t cycleStart) const;
-    const TimedMessage &Next() const { return playing_->schedule->messages[playing_->next]; }
+    // The next message as it leaves (see playing::AsHeard).
+    TimedMessage Next() const {
+        TimedMessage message = playing_->schedule->messages[playing_->next];
+        if (message.sysex < 0)
+            message.shortMessage = playing::AsHeard(message.shortMessage, *playing_->progress);
+        return message;
+    }
     const Schedule &Playing() const { return *playing_->schedule; }
     // The next message has left.
     void Advance();

@@ -83,9 +83,11 @@ void TimedPlayer::Run(std::int64_t fromNanoseconds) {
         }
         const auto now = Clock::now();
         while (next < schedule.messages.size() && dueAt(schedule.messages[next].nanoseconds) <= now) {
-            const TimedMessage &message = schedule.messages[next++];
-            if (message.sysex < 0)
+            TimedMessage message = schedule.messages[next++];
+            if (message.sysex < 0) {
+                message.shortMessage = playing::AsHeard(message.shortMessage, progress);
                 notes_.Follow(message.shortMessage);
+            }
             deliver_(message, schedule);
         }
         progress.nanoseconds.store(

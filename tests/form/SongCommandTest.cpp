@@ -46,6 +46,7 @@ class SongCommandTest : public QObject {
     void aSongThatCannotBeReadSaysWhyAndChangesNothing_data();
     void aSongThatCannotBeReadSaysWhyAndChangesNothing();
     void writingPutsTheWindowsSetUpIntoANewSong();
+    void theTitleNamesTheSongAndSaveAsksWhereToWrite();
     void commandLineAndDropOpenSongs();
 
   private:
@@ -76,7 +77,7 @@ void SongCommandTest::fileMenuOffersTheSongCommandsAfterSaveAs() {
     const qsizetype saveAs = captions.indexOf(QStringLiteral("名前をつけて保存(&A)..."));
     QCOMPARE(captions.mid(saveAs + 1, 2), (QStringList{kOpenCaption, kWriteCaption}));
     QVERIFY(!form->WriteSong1->isEnabled());
-    QVERIFY(!form->CurrentSong().schedule);
+    QVERIFY(!form->CurrentSong().schedules.asWritten);
 }
 
 void SongCommandTest::openingASongSetsShowsAndSendsEveryChannelAsOneStep() {
@@ -102,8 +103,8 @@ void SongCommandTest::openingASongSetsShowsAndSendsEveryChannelAsOneStep() {
     QVERIFY(sent.contains(QStringLiteral("B1 07 5A")));
 
     QCOMPARE(form->CurrentSong().name, QStringLiteral("tune.mid"));
-    QVERIFY(form->CurrentSong().schedule);
-    QVERIFY(!form->CurrentSong().schedule->messages.empty());
+    QVERIFY(form->CurrentSong().schedules.asWritten);
+    QVERIFY(!form->CurrentSong().schedules.asWritten->messages.empty());
     QVERIFY(form->WriteSong1->isEnabled());
 
     harness->Trigger("Undo1");
@@ -111,6 +112,26 @@ void SongCommandTest::openingASongSetsShowsAndSendsEveryChannelAsOneStep() {
     for (int index = 0; index < kChannelCount; ++index)
         for (ValueField field : kValueFields)
             QCOMPARE(undone[index].*field, before[index].*field);
+}
+
+// After a song, Save does not put the song's set-up into the settings file
+// that was open before without a word: it asks, offering the song's name.
+void SongCommandTest::theTitleNamesTheSongAndSaveAsksWhereToWrite() {
+    harness->AnswerDialog(harness->AppDir() + QStringLiteral("set.nn"));
+    harness->Trigger("SaveAs1");
+    QCOMPARE(form->windowTitle(), QStringLiteral("set.nn - Sonvara"));
+    const QByteArray settings = ReadAll(harness->AppDir() + QStringLiteral("set.nn"));
+    OpenSong(QStringLiteral("tune.mid"));
+    QCOMPARE(form->windowTitle(), QStringLiteral("tune.mid* - Sonvara"));
+
+    const std::size_t dialogs = harness->dialogsShown.size();
+    harness->AnswerDialog(harness->AppDir() + QStringLiteral("from-song.nn"));
+    harness->Trigger("Save1");
+    QCOMPARE(harness->dialogsShown.size(), dialogs + 1);
+    QCOMPARE(harness->dialogsShown.back().fileName, harness->AppDir() + QStringLiteral("tune.nn"));
+    QCOMPARE(ReadAll(harness->AppDir() + QStringLiteral("set.nn")), settings);
+    QVERIFY(!ReadAll(harness->AppDir() + QStringLiteral("from-song.nn")).isEmpty());
+    QCOMPARE(form->windowTitle(), QStringLiteral("from-song.nn - Sonvara"));
 }
 
 void SongCommandTest::aSongThatCannotBeReadSaysWhyAndChangesNothing_data() {
@@ -132,7 +153,7 @@ void SongCommandTest::aSongThatCannotBeReadSaysWhyAndChangesNothing() {
     OpenSong(QStringLiteral("bad.mid"));
     QCOMPARE(harness->messages, QStringList{message});
     QVERIFY(harness->Sent().isEmpty());
-    QVERIFY(!form->CurrentSong().schedule);
+    QVERIFY(!form->CurrentSong().schedules.asWritten);
     const ChannelBank after = form->ShownSetUp();
     for (int index = 0; index < kChannelCount; ++index)
         QVERIFY(SameSettings(after[index], before[index]));

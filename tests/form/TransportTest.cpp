@@ -10,6 +10,7 @@
 #include "ui/form/Transport.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -53,6 +54,12 @@ class TransportTest : public QObject {
     void playingSendsTheShownSetUpOfEveryChannelFirst();
     void anEditWhilePlayingIsHeardAtOnceAndStoppingLeavesNoNoteSounding();
     void playingGoesOnWhereItStoppedAndRewindsAtTheEnd();
+    void homeGoesBackToTheStartPlayingOrNot_data();
+    void homeGoesBackToTheStartPlayingOrNot();
+    void theSwitchHoldsTheEditedValuesAndPlaysOnWhereTheSongIs();
+    void resumingSendsWhatTheSongHadSentUntilThere();
+    void aLostPortLeavesThePositionWhereTheSongWas();
+    void aMutedPartStaysSilentWhateverTheSongSends();
     void whateverEndsPlayingEndsEveryNote_data();
     void whateverEndsPlayingEndsEveryNote();
     void withoutASongThereIsNothingToPlay();
@@ -67,6 +74,7 @@ class TransportTest : public QObject {
     std::unique_ptr<FormHarness> harness;
     TForm1 *form = nullptr;
     std::shared_ptr<Schedule> song;
+    std::shared_ptr<Schedule> held; // the same song with the edited values held
 };
 
 void TransportTest::init() {
@@ -74,7 +82,8 @@ void TransportTest::init() {
     harness->CopyShippedData();
     form = &harness->Start();
     song = handmade::Song(200, 10);
-    form->SongTransport().SetSong(song, QStringLiteral("song.mid"));
+    held = handmade::Song(200, 10);
+    form->SongTransport().SetSong({song, held}, QStringLiteral("song.mid"));
     harness->ClearTraffic();
 }
 
@@ -149,6 +158,117 @@ void TransportTest::playingGoesOnWhereItStoppedAndRewindsAtTheEnd() {
     QCOMPARE(harness->platform.Events().back().nanoseconds, std::int64_t{0});
 }
 
+void TransportTest::homeGoesBackToTheStartPlayingOrNot_data() {
+    QTest::addColumn<bool>("playing");
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("stopped, menu") << false << false;
+    QTest::newRow("stopped, Home") << false << true;
+    QTest::newRow("playing, menu") << true << false;
+    QTest::newRow("playing, Home") << true << true;
+}
+
+void TransportTest::homeGoesBackToTheStartPlayingOrNot() {
+    QFETCH(bool, playing);
+    QFETCH(bool, byKey);
+    auto *rewind = form->findChild<QAction *>(QStringLiteral("Rewind1"));
+    QVERIFY2(!rewind->isEnabled(), "already at the start");
+    Play(handmade::TickTime(700));
+    if (!playing)
+        harness->Trigger("Stop1");
+    QVERIFY(rewind->isEnabled());
+    harness->ClearTraffic();
+    if (byKey) {
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QTest::keyClick(form, Qt::Key_Home);
+    } else {
+        harness->Trigger("Rewind1");
+    }
+    QCOMPARE(form->SongTransport().Position(), std::int64_t{0});
+    QCOMPARE(form->SongTransport().Playing(), playing);
+    QCOMPARE(form->findChild<QLabel *>(QStringLiteral("SongPosition"))->text(),
+             QStringLiteral("1:1  0:00.0"));
+    if (playing) {
+        QCOMPARE(Count(harness->platform, RecordedEvent::Kind::Stop), std::size_t{1});
+        QCOMPARE(harness->platform.Events().back().kind, RecordedEvent::Kind::Play);
+        QCOMPARE(harness->platform.Events().back().nanoseconds, std::int64_t{0});
+        QVERIFY(handmade::EveryNoteEnds(ShortTraffic(harness->platform)));
+    } else {
+        QCOMPARE(Count(harness->platform, RecordedEvent::Kind::Play), std::size_t{0});
+        QVERIFY(!rewind->isEnabled());
+    }
+}
+
+void TransportTest::theSwitchHoldsTheEditedValuesAndPlaysOnWhereTheSongIs() {
+    auto *item = form->findChild<QAction *>(QStringLiteral("HoldEdits1"));
+    auto *box = form->findChild<QCheckBox *>(QStringLiteral("HoldEditsBox"));
+    QVERIFY(!item->isChecked() && !box->isChecked());
+    const std::int64_t switchedAt = handmade::TickTime(700);
+    Play(switchedAt);
+    QCOMPARE(harness->platform.PlayingSchedule(), song.get());
+
+    box->click(); // the strip's box and the menu's item are one switch
+    QVERIFY(item->isChecked());
+    QVERIFY(form->SongTransport().HoldsEdits());
+    QCOMPARE(harness->platform.PlayingSchedule(), held.get());
+    QCOMPARE(harness->platform.Events().back().kind, RecordedEvent::Kind::Play);
+    QCOMPARE(harness->platform.Events().back().nanoseconds, switchedAt);
+    QVERIFY(handmade::EveryNoteEnds(ShortTraffic(harness->platform)));
+
+    harness->Trigger("Stop1");
+    item->trigger();
+    QVERIFY(!box->isChecked());
+    harness->Trigger("Play1");
+    QCOMPARE(harness->platform.PlayingSchedule(), song.get());
+}
+
+void TransportTest::resumingSendsWhatTheSongHadSentUntilThere() {
+    // A program change and a volume that the song sends after the first note.
+    auto written = std::make_shared<Schedule>();
+    written->messages = {{0, 0x403C93, -1}, {100, 0x0005C3, -1}, {200, 0x1407B3, -1},
+                         {300, 0x003C83, -1}, {1'000'000'000, 0x403C93, -1}};
+    written->lengthNanoseconds = 1'000'000'000;
+    form->SongTransport().SetSong({written, written}, QStringLiteral("song.mid"));
+    Play(500);
+    harness->Trigger("Stop1");
+    harness->ClearTraffic();
+    harness->Trigger("Play1");
+    const auto texts = harness->platform.MessageTexts();
+    QVERIFY(texts.size() >= 2);
+    // After the shown set-up, so that the song's own changes hold from there.
+    QCOMPARE(texts[texts.size() - 2], std::string("B3 07 14"));
+    QCOMPARE(texts.back(), std::string("C3 05"));
+}
+
+void TransportTest::aLostPortLeavesThePositionWhereTheSongWas() {
+    const std::int64_t lostAt = handmade::TickTime(900);
+    Play(lostAt);
+    harness->platform.LoseSong();
+    QTRY_VERIFY(!form->SongTransport().Playing());
+    QCOMPARE(form->SongTransport().Position(), lostAt);
+    QVERIFY(form->findChild<QLabel *>(QStringLiteral("SongPosition"))->text() !=
+            QStringLiteral("1:1  0:00.0"));
+}
+
+void TransportTest::aMutedPartStaysSilentWhateverTheSongSends() {
+    auto written = std::make_shared<Schedule>();
+    written->messages = {{0, 0x6407B3, -1}, {100, 0x6407B4, -1}, {200, 0x5007B3, -1},
+                         {300, 0x5007B4, -1}};
+    written->lengthNanoseconds = 1000;
+    form->SongTransport().SetSong({written, written}, QStringLiteral("song.mid"));
+    form->MidiOut->SilenceVolume(3, true); // channel 4
+    Play(150);
+    form->MidiOut->SilenceVolume(3, false);
+    form->MidiOut->SilenceVolume(4, true); // while it plays
+    harness->platform.PlayUntil(1000);
+    std::vector<std::string> fromTheSong;
+    for (const auto &event : harness->platform.Events())
+        if (event.nanoseconds >= 0 && event.kind == RecordedEvent::Kind::Short)
+            fromTheSong.push_back(HexText(event.bytes));
+    QCOMPARE(fromTheSong, (std::vector<std::string>{"B3 07 00", "B4 07 64", "B3 07 50", "B4 07 00"}));
+}
+
 void TransportTest::whateverEndsPlayingEndsEveryNote_data() {
     QTest::addColumn<QString>("ending");
     QTest::newRow("stop") << "Stop1";
@@ -169,7 +289,8 @@ void TransportTest::whateverEndsPlayingEndsEveryNote() {
         QVERIFY(QTest::qWaitForWindowActive(form));
         QTest::keyClick(form, Qt::Key_Escape);
     } else if (ending == QStringLiteral("song")) {
-        form->SongTransport().SetSong(handmade::Song(3), QStringLiteral("other.mid"));
+        const auto other = handmade::Song(3);
+        form->SongTransport().SetSong({other, other}, QStringLiteral("other.mid"));
         QCOMPARE(form->findChild<QLabel *>(QStringLiteral("SongName"))->text(), QStringLiteral("other.mid"));
         QCOMPARE(form->SongTransport().Position(), std::int64_t{0});
     } else if (ending == QStringLiteral("close")) {
@@ -183,7 +304,7 @@ void TransportTest::whateverEndsPlayingEndsEveryNote() {
 }
 
 void TransportTest::withoutASongThereIsNothingToPlay() {
-    form->SongTransport().SetSong(nullptr, QStringLiteral("gone.mid"));
+    form->SongTransport().SetSong({}, QStringLiteral("gone.mid"));
     QVERIFY(!form->findChild<QAction *>(QStringLiteral("Play1"))->isEnabled());
     form->Play1Click();
     QVERIFY(harness->platform.Events().empty());

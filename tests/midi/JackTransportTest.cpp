@@ -11,6 +11,8 @@
 #include "midi/ports/BackgroundWork.h"
 #include "midi/system/SystemMidiPlatform.h"
 #include "tests/support/HandMadeSong.h"
+#include "song/SmfReader.h"
+#include "song/SongSchedule.h"
 #include "synth/BuiltinSynth.h"
 
 #include <gtest/gtest.h>
@@ -394,6 +396,27 @@ std::uint32_t Packed(const std::string &text) {
     return packed;
 }
 
+// The song's messages, the last of `arrivals`, each arrived at the frame its
+// time gives, counted from the first.
+void ExpectEachAtItsFrame(const std::vector<Arrival> &arrivals, const Schedule &song,
+                          const JackMidiReceiver &receiver) {
+    ASSERT_GE(arrivals.size(), song.messages.size());
+    const std::size_t first = arrivals.size() - song.messages.size();
+    const double rate = receiver.SampleRate();
+    for (std::size_t i = 0; i < song.messages.size(); ++i) {
+        const TimedMessage &message = song.messages[i];
+        const Arrival &arrival = arrivals[first + i];
+        const std::string sent = message.sysex < 0 ? HexText(ShortMessageBytes(message.shortMessage))
+                                                   : HexText(song.sysex[message.sysex]);
+        ASSERT_EQ(arrival.text, sent) << "message " << i;
+        const double exact = double(message.nanoseconds - song.messages[0].nanoseconds) * rate / 1e9;
+        const auto frame = static_cast<std::int32_t>(arrival.frame - arrivals[first].frame);
+        EXPECT_LE(std::abs(frame - exact), 1.0)
+            << "message " << i << " at frame " << frame << ", due at " << exact
+            << "; cycles the server skipped: " << receiver.SkippedCycles();
+    }
+}
+
 // A song of a few hundred messages across a change of tempo: each message
 // reaches the receiver at the frame its time gives, from the first on.
 TEST_F(JackTransport, ASongsMessagesEachArriveAtTheirFrame) {
@@ -409,24 +432,56 @@ TEST_F(JackTransport, ASongsMessagesEachArriveAtTheirFrame) {
     device.Play(song, 0, progress);
 
     const auto arrivals = receiver.ReceiveTimed(song->messages.size());
-    ASSERT_EQ(arrivals.size(), song->messages.size());
-    const double rate = receiver.SampleRate();
-    for (std::size_t i = 0; i < arrivals.size(); ++i) {
-        const TimedMessage &message = song->messages[i];
-        const std::string sent =
-            message.sysex < 0 ? HexText(ShortMessageBytes(message.shortMessage))
-                              : HexText(song->sysex[message.sysex]);
-        ASSERT_EQ(arrivals[i].text, sent) << "message " << i;
-        const double exact = double(message.nanoseconds - song->messages[0].nanoseconds) * rate / 1e9;
-        const auto frame = static_cast<std::int32_t>(arrivals[i].frame - arrivals[0].frame);
-        EXPECT_LE(std::abs(frame - exact), 1.0)
-            << "message " << i << " at frame " << frame << ", due at " << exact
-            << "; cycles the server skipped: " << receiver.SkippedCycles();
-    }
+    ExpectEachAtItsFrame(arrivals, *song, receiver);
     for (int waited = 0; !progress->finished && waited < 100; ++waited)
         std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(progress->finished);
     device.StopPlaying();
+}
+
+// After the set-up, a song plays as written: its program change, volume
+// ramp and filter move each at their frame; with the edited values held they
+// never arrive, and the set-up stays as it was sent.
+TEST_F(JackTransport, ASongsOwnChangesArriveAtTheirFramesUnlessTheEditsHold) {
+    // 96 ticks a quarter at 120 bpm; channel 1 plays from tick 0.
+    const std::string smf = std::string("MThd\0\0\0\6\0\0\0\1\0\x60", 14) + "MTrk" +
+                            std::string("\0\0\0\x30", 4) +
+                            std::string("\x00\xC0\x05"           // the song's own set-up
+                                        "\x00\x90\x3C\x64"       // the first note
+                                        "\x30\xC0\x14"           // a new instrument
+                                        "\x0C\xB0\x07\x64\x06\x07\x50\x06\x07\x3C\x06\x07\x28"
+                                        "\x06\x63\x01\x00\x62\x20\x00\x06\x1E" // Cutoff -34
+                                        "\x0C\x80\x3C\x00"
+                                        "\x30\x90\x3E\x64\x30\x80\x3E\x00"
+                                        "\x00\xFF\x2F\x00",
+                                        48);
+    const song::SmfReadResult read = song::ParseSmf(smf);
+    ASSERT_TRUE(read.song) << read.message;
+    const auto asWritten = std::make_shared<const Schedule>(song::BuildSchedule(*read.song));
+    const auto held = std::make_shared<const Schedule>(
+        song::BuildSchedule(*read.song, song::EditorSetUp::WholeSong));
+    ASSERT_EQ(asWritten->messages.size(), 12u);
+    ASSERT_EQ(held->messages.size(), 4u) << "the notes alone";
+
+    JackMidiReceiver receiver("sonvara-song-probe");
+    BackgroundWork work;
+    SystemMidiPlatform platform(work);
+    platform.ScanNow();
+    CMidiOutDevice device{platform};
+    ASSERT_TRUE(device.Open(ListedId(platform, receiver)));
+    for (const auto &song : {asWritten, held}) {
+        device.ProgramChange(0, 40); // the editor's set-up
+        auto progress = std::make_shared<PlaybackProgress>();
+        device.Play(song, 0, progress);
+        const auto arrivals = receiver.ReceiveTimed(1 + song->messages.size());
+        ASSERT_EQ(arrivals.size(), 1 + song->messages.size());
+        EXPECT_EQ(arrivals[0].text, "C0 28");
+        ExpectEachAtItsFrame(arrivals, *song, receiver);
+        for (int waited = 0; !progress->finished && waited < 100; ++waited)
+            std::this_thread::sleep_for(10ms);
+        device.StopPlaying();
+        receiver.Rest(); // what stopping sends
+    }
 }
 
 // Playing begins with the window's set-up of all sixteen channels, every part

@@ -106,6 +106,47 @@ TEST(SongSchedule, PassesWhatTheEditorsSetUpDoesNotDecide) {
     EXPECT_EQ(schedule.beats[2].nanoseconds, 2000 * kMs);
 }
 
+// From a channel's first note the song's own changes play at their time,
+// unless the editor's values hold for the whole song.
+TEST(SongSchedule, PlaysTheSongAsWrittenAfterEachChannelsFirstNote) {
+    const Bytes gsReset{0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
+    const auto song = Read(Smf(
+        1, {Track().Tempo(0, 1'000'000).Sysex(250, 0xF0, gsReset).Sysex(250, 0xF0, gsReset).End(),
+            Track()
+                .At(0, {0xC0, 5}).At(0, {0xB0, 7, 100}).At(0, {99, 1}).At(0, {98, 0x20}).At(0, {6, 60})
+                .At(96, {0x90, 60, 100})
+                .At(96, {0xB0, 0, 8}).At(0, {0xC0, 6})             // a new instrument mid-song
+                .At(8, {0xB0, 7, 90}).At(8, {7, 80})               // a fade
+                .At(8, {99, 1}).At(0, {98, 0x20}).At(0, {6, 40})   // the filter moves
+                .At(0, {0xB0, 10, 20})                             // pan: heard either way
+                .End(),
+            Track().At(400, {0x91, 64, 100}).End()}));
+    using Messages = std::vector<std::pair<std::int64_t, std::uint32_t>>;
+    auto shorts = [&](song::EditorSetUp hold) {
+        Messages out;
+        for (const TimedMessage &message : song::BuildSchedule(*song, hold).messages)
+            out.emplace_back(message.nanoseconds / kMs, message.sysex >= 0 ? 0xFFFFFFFF : message.shortMessage);
+        return out;
+    };
+    const auto tickMs = [](std::int64_t tick) { return tick * 1000 / 96; };
+    const Messages asWritten{
+        {tickMs(96), Short(0x90, 60, 100)},
+        {tickMs(192), Short(0xB0, 0, 8)}, {tickMs(192), Short(0xC0, 6)},
+        {tickMs(200), Short(0xB0, 7, 90)}, {tickMs(208), Short(0xB0, 7, 80)},
+        {tickMs(216), Short(0xB0, 99, 1)}, {tickMs(216), Short(0xB0, 98, 0x20)},
+        {tickMs(216), Short(0xB0, 6, 40)}, {tickMs(216), Short(0xB0, 10, 20)},
+        {tickMs(400), Short(0x91, 64, 100)},
+        // No reset: the channels with no note keep the editor's set-up to the
+        // end, as they do in the song written with it.
+    };
+    EXPECT_EQ(shorts(song::EditorSetUp::UntilFirstNote), asWritten);
+    const Messages held{
+        {tickMs(96), Short(0x90, 60, 100)}, {tickMs(216), Short(0xB0, 10, 20)},
+        {tickMs(400), Short(0x91, 64, 100)},
+    };
+    EXPECT_EQ(shorts(song::EditorSetUp::WholeSong), held);
+}
+
 // A message divided into packets is one track's; another track's message
 // between its packets neither ends it nor joins it.
 TEST(SongSchedule, JoinsPacketsWithinTheirTrack) {
@@ -128,7 +169,7 @@ TEST(SongSchedule, ResumesWithTheStateThatPassedBefore) {
                                        .At(0, {0xE0, 0, 80}).At(0, {0xD0, 40})
                                        .At(0, {0x91, 60, 100}).At(0, {0xB1, 123, 0})
                                        .At(96, {0xB0, 10, 90}).End()}));
-    const Schedule schedule = song::BuildSchedule(*song);
+    const Schedule schedule = song::BuildSchedule(*song, song::EditorSetUp::WholeSong);
     const std::vector<std::uint32_t> expected{
         Short(0xB0, 10, 30), Short(0xB0, 64, 127), Short(0xB0, 101, 0), Short(0xB0, 100, 0),
         Short(0xB0, 6, 12), Short(0xB0, 101, 0x7F), Short(0xB0, 100, 0x7F), Short(0xD0, 40),
@@ -137,6 +178,23 @@ TEST(SongSchedule, ResumesWithTheStateThatPassedBefore) {
         << "no note, no channel mode message, no volume (the editor's)";
     EXPECT_EQ(song::ResumeMessages(schedule, 600 * kMs)[0], Short(0xB0, 10, 90));
     EXPECT_TRUE(song::ResumeMessages(schedule, 0).empty());
+}
+
+// A song that changed its instrument and moved a part NRPN before the point
+// it goes on from is heard so from there.
+TEST(SongSchedule, ResumesWithTheSongsProgramAndNrpns) {
+    const auto song = Read(Smf(0, {Track()
+                                       .At(0, {0x90, 60, 100}).At(0, {0xB0, 0, 8}).At(0, {0xC0, 6})
+                                       .At(0, {0xB0, 99, 1}).At(0, {98, 0x20}).At(0, {6, 40})
+                                       .At(0, {101, 0}).At(0, {100, 1}).At(0, {6, 70})
+                                       .At(96, {0x80, 60, 0}).End()}));
+    const Schedule schedule = song::BuildSchedule(*song);
+    const std::vector<std::uint32_t> expected{
+        Short(0xB0, 0, 8), Short(0xC0, 6),
+        Short(0xB0, 99, 1), Short(0xB0, 98, 0x20), Short(0xB0, 6, 40),
+        Short(0xB0, 101, 0), Short(0xB0, 100, 1), Short(0xB0, 6, 70),
+        Short(0xB0, 101, 0x7F), Short(0xB0, 100, 0x7F), Short(0xB0, 99, 0x7F), Short(0xB0, 98, 0x7F)};
+    EXPECT_EQ(song::ResumeMessages(schedule, 400 * kMs), expected);
 }
 
 } // namespace

@@ -89,6 +89,13 @@ std::unique_ptr<MidiPort> RecordingMidiPlatform::Open(int id) {
     return std::make_unique<RecordingPort>(*this, id);
 }
 
+void RecordingMidiPlatform::LoseSong() {
+    if (playing_.progress)
+        playing_.progress->finished = true;
+    playing_ = {};
+    playedSinceStop_ = false;
+}
+
 void RecordingMidiPlatform::PlayUntil(std::int64_t nanoseconds) {
     if (!playing_.schedule)
         return;
@@ -101,9 +108,10 @@ void RecordingMidiPlatform::PlayUntil(std::int64_t nanoseconds) {
             const auto &sysex = schedule.sysex[message.sysex];
             events_.push_back({RecordedEvent::Kind::Long, playing_.device, sysex, message.nanoseconds});
         } else {
-            playing_.notes.Follow(message.shortMessage);
-            events_.push_back({RecordedEvent::Kind::Short, playing_.device,
-                               ShortMessageBytes(message.shortMessage), message.nanoseconds});
+            const std::uint32_t heard = playing::AsHeard(message.shortMessage, *playing_.progress);
+            playing_.notes.Follow(heard);
+            events_.push_back({RecordedEvent::Kind::Short, playing_.device, ShortMessageBytes(heard),
+                               message.nanoseconds});
         }
     }
     playing_.progress->nanoseconds = std::min(nanoseconds, schedule.lengthNanoseconds);

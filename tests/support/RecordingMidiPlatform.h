@@ -72,6 +72,11 @@ class RecordingMidiPlatform : public MidiPlatform {
     // whatever else was sent, and the progress says so.
     void PlayUntil(std::int64_t nanoseconds);
     bool Playing() const { return playing_.schedule != nullptr; }
+    // The song that plays, or null.
+    const Schedule *PlayingSchedule() const { return playing_.schedule.get(); }
+    // The port lets go of the song where it is, as one whose server went
+    // away does: it reports the song finished, with messages still to come.
+    void LoseSong();
 
   private:
     friend class RecordingPort;

@@ -95,12 +95,24 @@ void FileCommands::OpenSettingsFile(const std::string &path) {
 
 void FileCommands::Saved(const std::string &path) {
     settingsFile_ = path;
+    song_.clear();
     saved_ = editor_.ShownSetUp();
 }
 
 void FileCommands::StartAfresh() {
     settingsFile_.clear();
+    song_.clear();
     saved_ = editor_.ShownSetUp();
+}
+
+void FileCommands::SongOpened(const std::string &songPath) {
+    settingsFile_.clear();
+    song_ = songPath;
+    const std::size_t dot = songPath.find_last_of('.');
+    const std::size_t slash = songPath.find_last_of('/');
+    const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    saveDialog_.fileName = FromFileName(songPath.substr(0, extension ? dot : songPath.size()) + "." +
+                                        SaveAsExtension(SaveAsKind::Settings));
 }
 
 bool FileCommands::Unsaved() const {
@@ -140,9 +152,9 @@ bool FileCommands::Settle(bool unsaved) {
 QString FileCommands::WindowTitle() const {
     const QString program = QString::fromLatin1(kProgramTitle);
     const QString mark = Unsaved() ? QStringLiteral("*") : QString();
-    if (settingsFile_.empty())
+    const std::string &source = settingsFile_.empty() ? song_ : settingsFile_;
+    if (source.empty())
         return program + mark;
-    const std::string_view name =
-        std::string_view(settingsFile_).substr(settingsFile_.find_last_of('/') + 1);
+    const std::string_view name = std::string_view(source).substr(source.find_last_of('/') + 1);
     return FromFileName(name) + mark + QStringLiteral(" - ") + program;
 }

@@ -33,6 +33,11 @@ class FileCommands {
     // The set as the window shows it now counts as saved, in no file: at
     // the start and after New.
     void StartAfresh();
+    // The set now comes from a song (its path as bytes): the title names the
+    // song, and the settings file is let go, so that Save asks where to
+    // write instead of silently putting the song's set-up into that file.
+    // The save dialog offers the song's name as a settings file beside it.
+    void SongOpened(const std::string &songPath);
     // Whether the set, or one channel of it, differs from the set as saved.
     bool Unsaved() const;
     bool ChannelUnsaved(int index) const;
@@ -41,8 +46,8 @@ class FileCommands {
     // nothing to save, "don't save", or a settings file was saved.
     bool SettleUnsaved();
     bool SettleUnsavedChannel(int index);
-    // "song.nn* - Sonvara": the settings file's name, a mark for unsaved
-    // changes.
+    // "song.nn* - Sonvara": the settings file's name (or the song's that the
+    // set came from), a mark for unsaved changes.
     QString WindowTitle() const;
 
   private:
@@ -62,5 +67,6 @@ class FileCommands {
     FileDialogState &openDialog_; // OpenDialog1
     WindowServices services_;
     std::string settingsFile_; // the bytes of its path; empty for none
+    std::string song_;         // the song the set came from, while no settings file holds it
     ChannelBank saved_{};
 };

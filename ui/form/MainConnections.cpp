@@ -41,6 +41,9 @@ void TForm1::ConnectHandlers() {
     OnTriggered(items_.About1, &TForm1::About1Click);
     OnTriggered(items_.Play1, &TForm1::Play1Click);
     OnTriggered(items_.Stop1, &TForm1::Stop1Click);
+    OnTriggered(items_.Rewind1, &TForm1::Rewind1Click);
+    connect(items_.HoldEdits1, &QAction::toggled, this,
+            [this](bool hold) { RunHandler([this, hold] { HoldEdits1Click(hold); }); });
     connect(MIDI1, &QAction::triggered, this,
             [this] { RunHandler([this] { ChangeDeveice(MIDI1, kDefaultDevice); }); });
     const std::pair<QAction *, int> modes[] = {{items_.SC88Mode111, 0}, {items_.SC88Mode221, 1}};

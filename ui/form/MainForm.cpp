@@ -119,7 +119,9 @@ void TForm1::CreateParts() {
             SongOpened();
         });
     transport_ = std::make_unique<Transport>(
-        TransportWidgets{songPosition_, songName_, items_.Play1, items_.Stop1}, *MidiOut,
+        TransportWidgets{songPosition_, songName_, items_.Play1, items_.Stop1, items_.Rewind1,
+                         items_.HoldEdits1},
+        *MidiOut,
         [this] { return ShownSetUp(); }, this);
     templates_ = std::make_unique<TemplateMenu>(
         T1, Folders, *editor_, *inis_, SaveDialog2, *handlers_, windowServices_,
@@ -328,6 +330,12 @@ void TForm1::Play1Click() {
 void TForm1::Stop1Click() {
     transport_->Stop();
 }
+void TForm1::Rewind1Click() {
+    transport_->Rewind();
+}
+void TForm1::HoldEdits1Click(bool hold) {
+    transport_->SetHoldEdits(hold);
+}
 void TForm1::GMSYstemM1Click() {
     sysex_->Send(sysex::kGmSystemOn);
     mutes_->SilenceAgainAfterReset();
@@ -382,13 +390,19 @@ bool TForm1::SongBeingRead() const {
     return songCommands_->Reading();
 }
 void TForm1::SongOpened() {
-    transport_->SetSong(CurrentSong().schedule, CurrentSong().name);
+    fileCommands_->SongOpened(CurrentSong().path);
+    transport_->SetSong(CurrentSong().schedules, CurrentSong().name);
 }
 
 void TForm1::keyPressEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
         items_.Stop1->isEnabled()) {
         items_.Stop1->trigger();
+        return;
+    }
+    if (event->key() == Qt::Key_Home && event->modifiers() == Qt::NoModifier &&
+        items_.Rewind1->isEnabled()) {
+        items_.Rewind1->trigger();
         return;
     }
     QMainWindow::keyPressEvent(event);

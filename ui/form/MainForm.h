@@ -159,6 +159,8 @@ class TForm1 : public QMainWindow {
     // The song: playing it and stopping it.
     void Play1Click();
     void Stop1Click();
+    void Rewind1Click();
+    void HoldEdits1Click(bool hold);
     Transport &SongTransport() { return *transport_; }
 
     // Help.
@@ -238,7 +240,7 @@ class TForm1 : public QMainWindow {
     // The menu items whose handlers the constructor connects.
     struct MenuItems {
         QAction *New1, *Open1, *Save1, *SaveAs1, *Exit1, *GMSYstemM1, *GSResetS1, *SC88Mode111,
-            *SC88Mode221, *K2, *KR2, *KA1, *KD1, *Help2, *About1, *Play1, *Stop1;
+            *SC88Mode221, *K2, *KR2, *KA1, *KD1, *Help2, *About1, *Play1, *Stop1, *Rewind1, *HoldEdits1;
     } items_{};
 
   public:

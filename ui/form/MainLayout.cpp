@@ -16,6 +16,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QToolBar>
 #include <QToolButton>
@@ -366,6 +367,20 @@ void TForm1::BuildPreviewGroup(QGroupBox *group) {
     }
 }
 
+namespace {
+// The switch as a check box, which says in the strip which way the song
+// plays; it and the menu's item are one setting.
+QCheckBox *HoldEditsBox(QAction *item, QWidget *parent) {
+    auto *box = new QCheckBox(item->text(), parent);
+    box->setObjectName(QStringLiteral("HoldEditsBox"));
+    box->setToolTip(item->toolTip());
+    box->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(box, &QCheckBox::toggled, item, &QAction::setChecked);
+    QObject::connect(item, &QAction::toggled, box, &QCheckBox::setChecked);
+    return box;
+}
+} // namespace
+
 // A tool bar of its own at the bottom, so that the client area and every
 // control in it keep their designed places. Its buttons are the File menu's
 // items: one caption, one enabled state.
@@ -380,7 +395,7 @@ void TForm1::BuildTransportStrip() {
     strip->setObjectName(QStringLiteral("TransportStrip"));
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(4, 0, 4, 0);
-    for (QAction *item : {items_.Play1, items_.Stop1}) {
+    for (QAction *item : {items_.Rewind1, items_.Play1, items_.Stop1}) {
         auto *button = new QToolButton(strip);
         button->setDefaultAction(item);
         button->setFocusPolicy(Qt::NoFocus); // the controls' tab order stays as designed
@@ -392,5 +407,6 @@ void TForm1::BuildTransportStrip() {
     songName_->setObjectName(QStringLiteral("SongName"));
     row->addWidget(songPosition_);
     row->addWidget(songName_, 1);
+    row->addWidget(HoldEditsBox(items_.HoldEdits1, strip));
     bar->addWidget(strip);
 }

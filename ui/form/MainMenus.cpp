@@ -50,6 +50,15 @@ void TForm1::BuildMenus() {
     AddSeparator(file, "N6");
     items_.Play1 = AddItem(file, "Play1", QStringLiteral("再生"));
     items_.Stop1 = AddItem(file, "Stop1", QStringLiteral("停止"));
+    // Home goes back to the start (keyPressEvent) only where no edit or list
+    // takes it; the menu names the key all the same.
+    items_.Rewind1 = AddItem(file, "Rewind1", QStringLiteral("先頭へ\tHome"));
+    items_.Rewind1->setIconText(QStringLiteral("先頭へ"));
+    items_.HoldEdits1 = AddItem(file, "HoldEdits1", QStringLiteral("編集値を固定"));
+    items_.HoldEdits1->setCheckable(true);
+    items_.HoldEdits1->setToolTip(QStringLiteral(
+        "ｵﾝ: 編集した値を曲の最後まで保ちます\n"
+        "ｵﾌ: 各ﾁｬﾝﾈﾙの最初の音からは、曲の音色変更や音量の変化もそのまま再生します"));
     items_.Play1->setShortcut(QKeySequence(Qt::Key_F5));
     // Esc stops too (keyPressEvent), but not as a shortcut: a shortcut would
     // take it from an open list or menu, which closes with it.

@@ -26,7 +26,7 @@ struct SongCommands::ReadSong {
     std::string path;
     song::SmfReadResult read;
     ChannelBank channels{};
-    std::shared_ptr<const Schedule> schedule;
+    SongSchedules schedules;
 };
 
 SongCommands::SongCommands(ChannelEditor &editor, ProgramGroup &program,
@@ -57,7 +57,10 @@ std::shared_ptr<SongCommands::ReadSong> SongCommands::ReadSongFile(unsigned id, 
     reading->read = song::ReadSmfFile(path);
     if (reading->read.song) {
         reading->channels = song::ReadSetUp(*reading->read.song).channels;
-        reading->schedule = std::make_shared<const Schedule>(song::BuildSchedule(*reading->read.song));
+        const song::Song &read = *reading->read.song;
+        reading->schedules = {
+            std::make_shared<const Schedule>(song::BuildSchedule(read, song::EditorSetUp::UntilFirstNote)),
+            std::make_shared<const Schedule>(song::BuildSchedule(read, song::EditorSetUp::WholeSong))};
     }
     return reading;
 }
@@ -110,7 +113,7 @@ void SongCommands::Apply(const ReadSong &reading) {
         path_ = reading.path;
         song_ = reading.read.song;
         const std::string_view name = std::string_view(path_).substr(path_.find_last_of('/') + 1);
-        current_ = {reading.schedule, FromFileName(name)};
+        current_ = {reading.schedules, FromFileName(name), path_};
         writeDialog_.initialDir = FromFileName(path_.substr(0, path_.size() - name.size()));
         opened_();
     });

@@ -6,6 +6,7 @@
 #include "gs/ChannelData.h"
 #include "midi/Schedule.h"
 #include "ui/form/FormServices.h"
+#include "ui/form/Transport.h"
 
 #include <QObject>
 #include <QString>
@@ -27,8 +28,9 @@ struct Song;
 
 // What the window tells of the song it holds.
 struct SongInWindow {
-    std::shared_ptr<const Schedule> schedule; // null while no song is open
-    QString name;                             // the file's name as shown
+    SongSchedules schedules; // null while no song is open
+    QString name;            // the file's name as shown
+    std::string path;        // its path as bytes
 };
 
 class SongCommands : public QObject {

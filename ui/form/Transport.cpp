@@ -1,7 +1,9 @@
 #include "ui/form/Transport.h"
 
 #include "gs/ChannelTransmit.h"
+#include "midi/MidiConstants.h"
 #include "midi/MidiOutDevice.h"
+#include "song/SongSchedule.h"
 
 #include <QAction>
 #include <QLabel>
@@ -27,24 +29,30 @@ Transport::~Transport() {
     timer_->stop();
 }
 
-void Transport::SetSong(std::shared_ptr<const Schedule> song, const QString &name) {
+void Transport::SetSong(SongSchedules song, const QString &name) {
     Stop();
     song_ = std::move(song);
-    name_ = song_ ? name : QString();
+    name_ = song_.asWritten ? name : QString();
     position_ = 0;
     Show();
 }
 
+const Schedule *Transport::Playable() const {
+    return (holdEdits_ ? song_.editsHeld : song_.asWritten).get();
+}
+
 void Transport::Play() {
-    if (!song_ || Playing() || !device_.IsOpen())
+    const Schedule *song = Playable();
+    if (!song || Playing() || !device_.IsOpen())
         return;
-    if (position_ >= song_->lengthNanoseconds)
+    if (position_ >= song->lengthNanoseconds)
         position_ = 0;
     SendShownSetUp();
+    SendSongStateAtPosition();
     progress_ = std::make_shared<PlaybackProgress>();
     progress_->nanoseconds = position_;
     playingPort_ = device_.PortNumber();
-    device_.Play(song_, position_, progress_);
+    device_.Play(holdEdits_ ? song_.editsHeld : song_.asWritten, position_, progress_);
     timer_->start();
     Show();
 }
@@ -54,6 +62,26 @@ void Transport::Stop() {
         return;
     position_ = progress_->nanoseconds.load();
     EndPlaying();
+}
+
+void Transport::Rewind() {
+    const bool playing = Playing();
+    Stop();
+    position_ = 0;
+    Show();
+    if (playing)
+        Play();
+}
+
+void Transport::SetHoldEdits(bool hold) {
+    if (hold == holdEdits_)
+        return;
+    const bool playing = Playing();
+    Stop();
+    holdEdits_ = hold;
+    Show();
+    if (playing)
+        Play();
 }
 
 void Transport::Follow() {
@@ -67,8 +95,13 @@ void Transport::Follow() {
         return;
     }
     if (progress_->finished.load()) {
+        // Finished with messages still to come: the port was lost under it
+        // (its server went away) and the song stays where it was.
+        const Schedule &song = *Playable();
+        const bool played = song.messages.empty() || song.messages.back().nanoseconds <= position_;
         EndPlaying();
-        position_ = 0;
+        if (played)
+            position_ = 0;
         Show();
         return;
     }
@@ -91,11 +124,32 @@ void Transport::SendShownSetUp() {
         TransmitChannel(device_, channel, setUp[channel], PartSettings::All);
 }
 
+void Transport::SendSongStateAtPosition() {
+    if (position_ <= 0)
+        return;
+    for (const std::uint32_t message : song::ResumeMessages(*Playable(), position_)) {
+        const int status = static_cast<int>(message & 0xFF);
+        const int data1 = static_cast<int>((message >> 8) & 0x7F);
+        const int data2 = static_cast<int>((message >> 16) & 0x7F);
+        const int channel = status & midi::kChannelMask;
+        // Through the device's controller, so that a muted part's volume
+        // stays silent.
+        if ((status & midi::kKindMask) == midi::kControlChange)
+            device_.ControlChange(channel, data1, data2);
+        else
+            device_.ShortMsg(status & midi::kKindMask, channel, data1, data2);
+    }
+}
+
 void Transport::Show() {
-    w_.position->setText(PositionText(song_.get(), position_));
+    const bool song = Playable() != nullptr;
+    w_.position->setText(PositionText(Playable(), position_));
     w_.songName->setText(name_);
-    w_.play->setEnabled(song_ && !Playing());
+    w_.play->setEnabled(song && !Playing());
     w_.stop->setEnabled(Playing());
+    w_.rewind->setEnabled(song && (Playing() || position_ > 0));
+    if (w_.holdEdits->isChecked() != holdEdits_)
+        w_.holdEdits->setChecked(holdEdits_);
 }
 
 QString Transport::PositionText(const Schedule *song, std::int64_t nanoseconds) {
