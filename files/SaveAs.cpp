@@ -96,7 +96,7 @@ bool HoldsTheSet(SaveAsKind kind) {
     return kind == SaveAsKind::Settings || kind == SaveAsKind::FullSetUp;
 }
 
-std::string SettingsLossQuestion(SaveAsKind kind, const ChannelBank &channels) {
+std::string SettingsLossList(SaveAsKind kind, const ChannelBank &channels) {
     if (kind != SaveAsKind::Settings)
         return {};
     std::string lines;
@@ -112,6 +112,10 @@ std::string SettingsLossQuestion(SaveAsKind kind, const ChannelBank &channels) {
         line.replace(line.find("%s"), 2, names);
         lines += line + "\n";
     }
-    return lines.empty() ? std::string() : std::string(kSettingsLossTitle) + "\n" + lines +
-                                               std::string(kSettingsLossQuestion);
+    return lines.empty() ? std::string() : std::string(kSettingsLossTitle) + "\n" + lines;
+}
+
+std::string SettingsLossQuestion(SaveAsKind kind, const ChannelBank &channels) {
+    const std::string list = SettingsLossList(kind, channels);
+    return list.empty() ? list : list + std::string(kSettingsLossQuestion);
 }

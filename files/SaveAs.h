@@ -46,8 +46,11 @@ std::string SaveAsWarning(SaveAsKind kind, const ChannelBank &channels);
 // reads back and after which the set counts as saved.
 bool HoldsTheSet(SaveAsKind kind);
 
-// Before a settings file is written: the part settings that it cannot keep,
-// by channel ("ﾁｬﾈﾙ 2: ﾊﾟﾝ, ｷｰｼﾌﾄ"), one channel a line, and the question
-// whether to write it all the same. Empty when every part setting is at its
-// default, or for any other kind.
+// The part settings that a settings file cannot keep: a title, then by
+// channel ("ﾁｬﾈﾙ 2: ﾊﾟﾝ, ｷｰｼﾌﾄ"), one channel a line. Empty when every part
+// setting is at its default, or for any other kind. The converter warns with
+// it after writing.
+std::string SettingsLossList(SaveAsKind kind, const ChannelBank &channels);
+// Before a settings file is written: that list and the question whether to
+// write it all the same. Empty when the list is.
 std::string SettingsLossQuestion(SaveAsKind kind, const ChannelBank &channels);

@@ -16,6 +16,10 @@ inline constexpr std::uint8_t kChannelPressure = 0xD0;
 inline constexpr std::uint8_t kPitchBend = 0xE0;
 inline constexpr std::uint8_t kSysExStart = 0xF0;
 inline constexpr std::uint8_t kSysExEnd = 0xF7;
+// System common messages that carry data; the others of F1..FE carry none.
+inline constexpr std::uint8_t kTimeCodeQuarterFrame = 0xF1;
+inline constexpr std::uint8_t kSongPosition = 0xF2;
+inline constexpr std::uint8_t kSongSelect = 0xF3;
 inline constexpr std::uint8_t kStatusBit = 0x80;
 inline constexpr std::uint8_t kKindMask = 0xF0;
 inline constexpr std::uint8_t kChannelMask = 0x0F;
@@ -53,5 +57,18 @@ constexpr int DataByte(int value) {
 }
 constexpr bool IsDataByte(int value) {
     return value >= 0 && value <= kDataMax;
+}
+
+// The data bytes after a system common or real-time status (F1..FE but F7).
+constexpr int SystemDataBytes(std::uint8_t status) {
+    switch (status) {
+    case kTimeCodeQuarterFrame:
+    case kSongSelect:
+        return 1;
+    case kSongPosition:
+        return 2;
+    default:
+        return 0;
+    }
 }
 } // namespace midi

@@ -87,6 +87,12 @@ void Warn(std::ostream &err, const std::string &path, const std::string &warning
     }
 }
 
+// What the reader repaired to read the song, a warning a line.
+void WarnRepairs(std::ostream &err, const std::string &path, const song::SmfReadResult &read) {
+    for (const song::SmfRepair &repair : read.repairs)
+        Warn(err, path, repair.text);
+}
+
 int WriteSetUpIntoSong(const std::string &settings, const std::string &songPath,
                        const std::string &output, std::ostream &err) {
     const SettingsReadResult setUp = ReadSettingsFile(settings);
@@ -95,6 +101,7 @@ int WriteSetUpIntoSong(const std::string &settings, const std::string &songPath,
     const song::SmfReadResult read = song::ReadSmfFile(songPath);
     if (!read.song)
         return Failure(err, songPath, read.message);
+    WarnRepairs(err, songPath, read);
     if (!song::WriteSongWithSetUp(output, *read.song, setUp.channels))
         return Failure(err, output, kCannotSaveMessage);
     return kConvertOk;
@@ -131,6 +138,7 @@ int RunConvert(const std::vector<std::string> &arguments, std::ostream &out, std
         const song::SmfReadResult read = song::ReadSmfFile(input);
         if (!read.song)
             return Failure(err, input, read.message);
+        WarnRepairs(err, input, read);
         channels = song::ReadSetUp(*read.song).channels;
     } else {
         const SettingsReadResult read = ReadSettingsFile(input);
@@ -141,5 +149,7 @@ int RunConvert(const std::vector<std::string> &arguments, std::ostream &out, std
     if (!SaveBankAs(*kind, output, channels))
         return Failure(err, output, kCannotSaveMessage);
     Warn(err, output, SaveAsWarning(*kind, channels));
+    // The window asks before it writes such a file; a script is told after.
+    Warn(err, output, SettingsLossList(*kind, channels));
     return kConvertOk;
 }

@@ -3,6 +3,7 @@
 // their ticks, each event's bytes left where the file had them, so that a
 // song can be written back with what the editor did not touch unchanged.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -19,8 +20,8 @@ inline constexpr std::uint8_t kMetaTempo = 0x51;
 inline constexpr std::uint8_t kMetaTimeSignature = 0x58;
 
 struct SmfEvent {
-    std::uint32_t tick = 0;   // from the song's start
-    std::uint8_t status = 0;  // a channel message's status even under running status; F0, F7 or FF
+    std::uint32_t tick = 0;  // from the song's start
+    std::uint8_t status = 0; // a channel message's status even under running status; F0, F7 or FF
     std::uint8_t metaType = 0;
     std::uint32_t offset = 0; // of the data in the track's bytes: after the status of a channel
                               // message, after the length of a meta or system exclusive event
@@ -44,16 +45,36 @@ struct Song {
     bool IsSmpte() const { return (division & 0x8000) != 0; }
 };
 
+// Something the reader put right or left out so that the song could be read.
+struct SmfRepair {
+    int track = 0;    // counted from 1; 0 when it concerns the whole file
+    std::string text; // the line the user is shown, UTF-8, naming the track
+};
+
 struct SmfReadResult {
     std::shared_ptr<const Song> song; // null when the file was refused
     std::string message;              // why, UTF-8, when it was
+    std::vector<SmfRepair> repairs;   // one per kind and track, in file order
 };
 
-// Strict: a bad header, format 2, a chunk or event running past the end, a
-// number of more than four bytes or a data byte where a status belongs is
-// refused with a message that says where. Unknown chunks are skipped.
-SmfReadResult ParseSmf(std::string_view bytes);
-SmfReadResult ReadSmfFile(const std::string &path);
+// Lenient as players are, where the repair is unambiguous, and each repair
+// is named in `repairs`: running status goes on after a meta event or a
+// system exclusive message; system common and real-time bytes are skipped
+// with their data and keep running status, as real-time bytes do on the
+// wire; a track that breaks keeps its events before the break, and a chunk
+// cut by the end of the file its whole events; a format 0 file of several
+// tracks is read as format 1, and a file of fewer tracks than its header
+// counts as the tracks there are. Refused, with a message that says why: no
+// header, a format or division that cannot be played, no track, or no
+// track of which anything could be read. Unknown chunks are skipped.
+// `stop`, when given and set, ends the read before its next chunk (or soon
+// within a long track) with no song.
+SmfReadResult ParseSmf(std::string_view bytes, const std::atomic<bool> *stop = nullptr);
+SmfReadResult ReadSmfFile(const std::string &path, const std::atomic<bool> *stop = nullptr);
+
+// What the window shows after a song needed repairs: a title line and a line
+// per repair. Empty when there were none.
+std::string RepairReport(const std::vector<SmfRepair> &repairs);
 
 // Whether a file name says it is a song (.mid or .midi, any case).
 bool IsSongFileName(std::string_view name);

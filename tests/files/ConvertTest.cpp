@@ -2,6 +2,8 @@
 
 #include "FilesTestSupport.h"
 #include "files/SaveAs.h"
+#include "song/SmfReader.h"
+#include "song/SongSetUp.h"
 
 #include <sstream>
 #include <sys/stat.h>
@@ -211,6 +213,68 @@ TEST_F(ConvertTest, MmlWithAnUnusableTrackNameIsWrittenWithAWarning) {
 
     EXPECT_EQ(Run({"named.nn", "named.mid"}), kConvertOk);
     EXPECT_EQ(err_.str(), ""); // track names mean nothing to a .mid
+}
+
+// Bytes of a hand-made song, its chunks and events spaced apart.
+std::string SongBytes(std::string_view hex) {
+    std::string bytes;
+    for (std::size_t at = 0; at < hex.size();) {
+        if (hex[at] == ' ') {
+            ++at;
+            continue;
+        }
+        bytes.push_back(static_cast<char>(std::stoi(std::string(hex.substr(at, 2)), nullptr, 16)));
+        at += 2;
+    }
+    return bytes;
+}
+
+// Format 0: a note, a text, the note's end under the running status from
+// before the text, a timing clock byte, the end.
+const std::string kRepairedSong = SongBytes("4d546864 00000006 0000 0001 0060"
+                                            "4d54726b 00000012 00903c64 00ff010178 103c00 00f8"
+                                            " 00ff2f00");
+
+// Every repair the reader made is a warning, and the output is written.
+TEST_F(ConvertTest, ARepairedSongIsWrittenWithAWarningPerRepair) {
+    WriteBytes(PathOf("old.mid"), kRepairedSong);
+    const std::string where = "sonvara-convert: " + PathOf("old.mid") + ": warning: ";
+    const std::string warnings = where + "ﾄﾗｯｸ 1: ﾒﾀｲﾍﾞﾝﾄの後のﾗﾝﾆﾝｸﾞｽﾃｰﾀｽを続けました\n" + where +
+                                 "ﾄﾗｯｸ 1: ｼｽﾃﾑｺﾓﾝ/ﾘｱﾙﾀｲﾑﾒｯｾｰｼﾞを読み飛ばしました\n";
+
+    EXPECT_EQ(Run({"old.mid", "out.nn"}), kConvertOk);
+    EXPECT_EQ(err_.str(), warnings);
+    const ChannelBank setUp = song::ReadSetUp(*song::ParseSmf(kRepairedSong).song).channels;
+    EXPECT_EQ(ReadBytes(PathOf("out.nn")), SaveAsBytes(SaveAsKind::Settings, setUp));
+
+    EXPECT_EQ(Run({"--setup", "song.nn", "old.mid", "new.mid"}), kConvertOk);
+    EXPECT_EQ(err_.str(), warnings);
+    EXPECT_EQ(Run({"new.mid", "back.nn"}), kConvertOk);
+    EXPECT_EQ(err_.str(), "") << "a written song needs no repair";
+}
+
+// The window asks before a settings file loses a part setting; the
+// converter writes it and says what was lost, in the same lines.
+TEST_F(ConvertTest, ASettingsFileThatLosesPartSettingsIsWrittenWithTheirList) {
+    ChannelBank channels = WorkedExampleChannels();
+    channels[1].Pan = 0;
+    channels[1].KeyShift = 2;
+    ASSERT_TRUE(SaveBankAs(SaveAsKind::FullSetUp, PathOf("full.nnx"), channels));
+    EXPECT_EQ(Run({"full.nnx", "out.nn"}), kConvertOk);
+    EXPECT_EQ(ReadBytes(PathOf("out.nn")), SaveAsBytes(SaveAsKind::Settings, channels));
+    const std::string where = "sonvara-convert: " + PathOf("out.nn") + ": warning: ";
+    EXPECT_EQ(err_.str(), where + "設定ﾌｧｲﾙ(*.nn)には次の設定を保存できません\n" + where +
+                              "ﾁｬﾈﾙ2: ﾊﾟﾝ, ｷｰｼﾌﾄ\n");
+
+    EXPECT_EQ(Run({"full.nnx", "out.nnx"}), kConvertOk);
+    EXPECT_EQ(err_.str(), "") << "a full set-up keeps them";
+
+    // A song's pan on channel 3.
+    WriteBytes(PathOf("panned.mid"), SongBytes("4d546864 00000006 0000 0001 0060"
+                                               "4d54726b 00000008 00b20a00 00ff2f00"));
+    EXPECT_EQ(Run({"panned.mid", "out.nn"}), kConvertOk);
+    EXPECT_EQ(err_.str(), where + "設定ﾌｧｲﾙ(*.nn)には次の設定を保存できません\n" + where +
+                              "ﾁｬﾈﾙ3: ﾊﾟﾝ\n");
 }
 
 // The program started as a shell starts it, after `setup` (shell commands).

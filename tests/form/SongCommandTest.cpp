@@ -45,6 +45,7 @@ class SongCommandTest : public QObject {
     void openingASongSetsShowsAndSendsEveryChannelAsOneStep();
     void aSongThatCannotBeReadSaysWhyAndChangesNothing_data();
     void aSongThatCannotBeReadSaysWhyAndChangesNothing();
+    void aRepairedSongOpensAndListsItsRepairsOnce();
     void writingPutsTheWindowsSetUpIntoANewSong();
     void theTitleNamesTheSongAndSaveAsksWhereToWrite();
     void commandLineAndDropOpenSongs();
@@ -141,8 +142,9 @@ void SongCommandTest::aSongThatCannotBeReadSaysWhyAndChangesNothing_data() {
     format2[9] = 2;
     QTest::newRow("format 2") << format2 << QStringLiteral("ﾌｫｰﾏｯﾄ 2 のｿﾝｸﾞは開けません");
     QTest::newRow("not a song") << QByteArray("RIFF....") << QStringLiteral("Standard MIDI File ではありません");
-    QTest::newRow("cut short") << kSong.left(kSong.size() - 5)
-                               << QStringLiteral("ﾄﾗｯｸ 2 が壊れています (ﾁｬﾝｸの長さがﾌｧｲﾙの終わりを越えています)");
+    QByteArray noTrack = kSong;
+    noTrack[11] = 0;
+    QTest::newRow("no track") << noTrack << QStringLiteral("ﾄﾗｯｸがありません");
 }
 
 void SongCommandTest::aSongThatCannotBeReadSaysWhyAndChangesNothing() {
@@ -157,6 +159,19 @@ void SongCommandTest::aSongThatCannotBeReadSaysWhyAndChangesNothing() {
     const ChannelBank after = form->ShownSetUp();
     for (int index = 0; index < kChannelCount; ++index)
         QVERIFY(SameSettings(after[index], before[index]));
+}
+
+void SongCommandTest::aRepairedSongOpensAndListsItsRepairsOnce() {
+    // Cut in the last note-off: the track keeps what came before.
+    harness->WriteFile(QStringLiteral("cut.mid"), kSong.left(kSong.size() - 5));
+    OpenSong(QStringLiteral("cut.mid"));
+    QCOMPARE(harness->messages,
+             QStringList{QStringLiteral("ｿﾝｸﾞの読み込みで直したところ\n"
+                                        "ﾄﾗｯｸ 2: ﾌｧｲﾙがﾁｬﾝｸの途中で終わっているので、"
+                                        "揃っているｲﾍﾞﾝﾄまで読みました")});
+    QCOMPARE(form->Channels[1].Program, 33);
+    QCOMPARE(form->CurrentSong().name, QStringLiteral("cut.mid"));
+    QVERIFY(harness->Sent().contains(QStringLiteral("C1 21")));
 }
 
 void SongCommandTest::writingPutsTheWindowsSetUpIntoANewSong() {

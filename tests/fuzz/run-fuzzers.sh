@@ -3,7 +3,8 @@
 # given), starting from its seeds in corpus/<target>. New inputs go to a
 # scratch folder, so the seeds in the sources stay as they are. A finding
 # ends that target and leaves the input that shows it in BUILD/fuzz-findings;
-# the other targets still run, and the script fails at the end.
+# the other targets still run, and the script fails at the end. A target's
+# dictionary, if any, is <target>.dict here.
 #
 #   tests/fuzz/run-fuzzers.sh BUILD [SECONDS] [TARGET...]
 #
@@ -35,8 +36,11 @@ for target in "${targets[@]}"; do
   echo "== ${target}_fuzzer for ${seconds} s"
   mkdir -p "$work/$target"
   log=$work/$target.log
+  # A target's words, if it has a <target>.dict beside this script.
+  dict=()
+  [ -f "$here/$target.dict" ] && dict=(-dict="$here/$target.dict")
   if ! "$build/tests/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 \
-      -print_final_stats=1 -artifact_prefix="$findings/$target-" \
+      -print_final_stats=1 -artifact_prefix="$findings/$target-" ${dict[@]+"${dict[@]}"} \
       "$work/$target" "$here/corpus/$target" >"$log" 2>&1; then
     grep -v -E '^#[0-9]+' "$log" >&2
     echo "${target}_fuzzer found a fault; the input is in $findings" >&2

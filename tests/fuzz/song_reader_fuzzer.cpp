@@ -1,10 +1,11 @@
-// The song reader: any bytes are read or refused with a message, never a
-// crash; a song that is read has a set-up within the ranges of the part
-// table, a schedule in time order, and written with that set-up it reads
-// again and plays the same notes, bends and system exclusive messages at the
-// same times. (Controllers are left out: a selection that a song spreads
-// over tracks and ticks may meet the written set-up between its parts; and
-// the length: a song whose last event was a set-up event ends earlier.)
+// The song reader: any bytes are read (repaired where players would read
+// them) or refused with a message, never a crash; a song that is read has a
+// set-up within the ranges of the part table, a schedule in time order, and
+// written with that set-up it reads again with nothing to repair and plays
+// the same notes, bends and system exclusive messages at the same times.
+// (Controllers are left out: a selection that a song spreads over tracks
+// and ticks may meet the written set-up between its parts; and the length:
+// a song whose last event was a set-up event ends earlier.)
 
 #include "FuzzSupport.h"
 #include "gs/PartParameters.h"
@@ -61,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const song::SmfReadResult written =
         song::ParseSmf(song::SongWithSetUp(*read.song, setUp.channels));
     fuzz::Require(written.song != nullptr, "a written song reads again");
+    fuzz::Require(written.repairs.empty(), "a written song needs no repair");
     const Schedule rewritten = song::BuildSchedule(*written.song);
     fuzz::Require(NotControllers(rewritten) == NotControllers(schedule),
                   "a written song plays its notes as the song did");

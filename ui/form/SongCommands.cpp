@@ -38,8 +38,10 @@ SongCommands::SongCommands(ChannelEditor &editor, ProgramGroup &program,
       opened_(std::move(opened)) {}
 
 SongCommands::~SongCommands() {
-    // A reader ends by itself once its file is read; what it posts after
-    // this finds no window and is dropped.
+    // Closing the window while a long song is read must not wait for the
+    // whole file: every reader is asked to stop first, and then joined.
+    for (const std::unique_ptr<ReaderThread> &reader : readers_)
+        reader->stop.store(true, std::memory_order_relaxed);
     for (const std::unique_ptr<ReaderThread> &reader : readers_)
         reader->thread.join();
 }
@@ -50,19 +52,22 @@ void SongCommands::OpenSongClick() {
     OpenSong(FileNameOnDisk(openDialog_.fileName));
 }
 
-std::shared_ptr<SongCommands::ReadSong> SongCommands::ReadSongFile(unsigned id, const std::string &path) {
+std::shared_ptr<SongCommands::ReadSong>
+SongCommands::ReadSongFile(unsigned id, const std::string &path, const std::atomic<bool> &stop) {
     auto reading = std::make_shared<ReadSong>();
     reading->id = id;
     reading->path = path;
-    reading->read = song::ReadSmfFile(path);
+    reading->read = song::ReadSmfFile(path, &stop);
     if (reading->read.song) {
         reading->channels = song::ReadSetUp(*reading->read.song).channels;
+        if (stop.load(std::memory_order_relaxed))
+            return nullptr;
         const song::Song &read = *reading->read.song;
         reading->schedules = {
             std::make_shared<const Schedule>(song::BuildSchedule(read, song::EditorSetUp::UntilFirstNote)),
             std::make_shared<const Schedule>(song::BuildSchedule(read, song::EditorSetUp::WholeSong))};
     }
-    return reading;
+    return stop.load(std::memory_order_relaxed) ? nullptr : reading;
 }
 
 void SongCommands::OpenSong(const std::string &path) {
@@ -73,15 +78,15 @@ void SongCommands::OpenSong(const std::string &path) {
     // it is still there.
     QPointer<SongCommands> self(this);
     ReaderThread &reader = *readers_.emplace_back(std::make_unique<ReaderThread>());
-    reader.thread = std::thread([self, id, path, &ended = reader.ended] {
-        std::shared_ptr<ReadSong> reading = ReadSongFile(id, path);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, reading] {
-                if (self)
-                    self->Apply(*reading);
-            },
-            Qt::QueuedConnection);
+    reader.thread = std::thread([self, id, path, &stop = reader.stop, &ended = reader.ended] {
+        if (std::shared_ptr<ReadSong> reading = ReadSongFile(id, path, stop))
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, reading] {
+                    if (self)
+                        self->Apply(*reading);
+                },
+                Qt::QueuedConnection);
         ended.store(true, std::memory_order_release);
     });
 }
@@ -116,6 +121,8 @@ void SongCommands::Apply(const ReadSong &reading) {
         current_ = {reading.schedules, FromFileName(name), path_};
         writeDialog_.initialDir = FromFileName(path_.substr(0, path_.size() - name.size()));
         opened_();
+        if (const std::string repairs = song::RepairReport(reading.read.repairs); !repairs.empty())
+            services_.showMessage(Message(repairs));
     });
 }
 

@@ -55,12 +55,16 @@ class SongCommands : public QObject {
 
   private:
     struct ReadSong;
-    // A thread that reads one song; it ends by itself once the file is read.
+    // A thread that reads one song; it ends by itself once the file is read,
+    // or soon after it is asked to stop, and then posts nothing.
     struct ReaderThread {
         std::thread thread;
+        std::atomic<bool> stop = false;
         std::atomic<bool> ended = false;
     };
-    static std::shared_ptr<ReadSong> ReadSongFile(unsigned id, const std::string &path);
+    // Null when the read was asked to stop.
+    static std::shared_ptr<ReadSong> ReadSongFile(unsigned id, const std::string &path,
+                                                  const std::atomic<bool> &stop);
     void Apply(const ReadSong &read);
     // Joins the readers that have ended, which is at once.
     void JoinEndedReaders();
