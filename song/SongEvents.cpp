@@ -74,11 +74,16 @@ bool IsPartNrpn(int msb, int lsb) {
                                [&](const PartParameter *parameter) { return parameter->number == lsb; });
 }
 
-int FirstChannelOf(const SmfTrack &track) {
-    for (const SmfEvent &event : track.events)
-        if (IsChannelMessage(event))
-            return ChannelOf(event);
-    return -1;
+int SoleChannelOf(const SmfTrack &track) {
+    int sole = -1;
+    for (const SmfEvent &event : track.events) {
+        if (!IsChannelMessage(event))
+            continue;
+        if (sole >= 0 && ChannelOf(event) != sole)
+            return -1;
+        sole = ChannelOf(event);
+    }
+    return sole;
 }
 
 } // namespace song

@@ -106,7 +106,8 @@ template <typename Where, ParameterKind Kind> class ParameterSelection {
 template <typename Where> using NrpnSelection = ParameterSelection<Where, ParameterKind::Nrpn>;
 template <typename Where> using RpnSelection = ParameterSelection<Where, ParameterKind::Rpn>;
 
-// The channel that a format 1 track's first channel message is on, or -1.
-int FirstChannelOf(const SmfTrack &track);
+// The channel that every channel message of a track is on; -1 for a track
+// with none, or with messages on more than one channel.
+int SoleChannelOf(const SmfTrack &track);
 
 } // namespace song

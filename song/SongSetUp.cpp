@@ -126,8 +126,8 @@ std::array<int, kChannelCount> ChannelTracks(const Song &song) {
     tracks.fill(-1);
     if (song.format != 1)
         return tracks;
-    for (std::size_t t = 0; t < song.tracks.size(); ++t) {
-        const int channel = FirstChannelOf(song.tracks[t]);
+    for (std::size_t t = 1; t < song.tracks.size(); ++t) {
+        const int channel = SoleChannelOf(song.tracks[t]);
         if (channel >= 0 && tracks[channel] < 0)
             tracks[channel] = static_cast<int>(t);
     }
