@@ -95,8 +95,11 @@ int WriteSetUpIntoSong(const std::string &settings, const std::string &songPath,
     const song::SmfReadResult read = song::ReadSmfFile(songPath);
     if (!read.song)
         return Failure(err, songPath, read.message);
-    if (!song::WriteSongWithSetUp(output, *read.song, setUp.channels))
+    const std::optional<std::string> notes =
+        song::WriteSongWithSetUp(output, *read.song, setUp.channels);
+    if (!notes)
         return Failure(err, output, kCannotSaveMessage);
+    Warn(err, output, *notes);
     return kConvertOk;
 }
 

@@ -11,4 +11,6 @@ inline constexpr std::string_view kFormat2Message = "ﾌｫｰﾏｯﾄ 2 のｿ
 inline constexpr std::string_view kTrackBrokenMessage = "ﾄﾗｯｸ %d が壊れています (%s)";
 inline constexpr std::string_view kChunkPastEndMessage = "ﾁｬﾝｸの長さがﾌｧｲﾙの終わりを越えています";
 inline constexpr std::string_view kTrackCountMessage = "ﾍｯﾀﾞのﾄﾗｯｸ数とﾄﾗｯｸが合いません";
+// %d: how many bars went before the song.
+inline constexpr std::string_view kLeadInMessage = "ｾｯﾄｱｯﾌﾟのために先頭に%d小節を入れました";
 } // namespace song
