@@ -74,13 +74,14 @@ bool IsPartNrpn(int msb, int lsb) {
                                [&](const PartParameter *parameter) { return parameter->number == lsb; });
 }
 
-int SoleChannelOf(const SmfTrack &track) {
-    int sole = -1;
-    for (const SmfEvent &event : track.events) {
-        if (!IsChannelMessage(event))
+int SoleChannelOf(const SmfTrack &track, const std::vector<bool> *left) {
+    int sole = kNoChannel;
+    for (std::size_t i = 0; i < track.events.size(); ++i) {
+        const SmfEvent &event = track.events[i];
+        if (!IsChannelMessage(event) || (left && (*left)[i]))
             continue;
         if (sole >= 0 && ChannelOf(event) != sole)
-            return -1;
+            return kSeveralChannels;
         sole = ChannelOf(event);
     }
     return sole;

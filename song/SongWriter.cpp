@@ -250,7 +250,7 @@ WrittenSong SongWithSetUp(const Song &song, const ChannelBank &channels) {
     const auto removed = SongSetUpEvents(song, merged, firstNotes);
     const SetUpPlacement placement =
         PlaceSetUp(song, channels, FirstNoteTicksOf(merged, firstNotes));
-    const auto channelTracks = ChannelTracks(song);
+    const auto channelTracks = ChannelTracks(song, removed);
 
     // Each channel's set-up goes into its own track, or a track added for
     // it; a format 0 song's single track carries them all.

@@ -282,6 +282,12 @@ std::vector<Layout> Layouts() {
                      .At(48, {0x83, 50, 0}).At(0, {0x82, 55, 0}).End(),
                  Track().Name("Solo").At(0, {0xC3, 9}).At(192, {0x93, 62, 90}).At(96, {0x83, 62, 0}).End()}),
          1, 384},
+        {"a shared track left to one channel once the other's set-up has gone",
+         Smf(1, {Track().Name("Title").End(),
+                 Track().Name("Band").At(0, {0xC0, 4}).At(0, {0xB1, 7, 90}).At(192, {0x91, 64, 100})
+                     .At(96, {0x81, 64, 0}).End(),
+                 Track().Name("Piano").At(192, {0x90, 60, 100}).At(96, {0x80, 60, 0}).End()}),
+         0, 384},
         {"sixteen parts at once at a fast tempo need more than a bar", FastSongOfSixteenParts(), 6, 960},
     };
 }
@@ -331,7 +337,7 @@ TEST(SongWriter, EveryLayoutReadsBackToTheEditorsSetUpAndKeepsTheRest) {
         }
 
         const song::WrittenSong again = song::SongWithSetUp(*written, bank);
-        EXPECT_EQ(again.bytes, first.bytes) << "written twice";
+        EXPECT_TRUE(again.bytes == first.bytes) << "written twice";
         EXPECT_EQ(again.notes, "");
     }
 }
