@@ -46,6 +46,10 @@ inline constexpr int kCcAllSoundOff = 120;
 inline constexpr int kCcResetAllControllers = 121;
 inline constexpr int kCcAllNotesOff = 123;
 
+// A MIDI cable carries 31,250 baud, ten bits to a byte with its start and
+// stop bits: every byte of a message takes 320 microseconds, status included.
+inline constexpr int kDinBytesPerSecond = 3125;
+
 inline constexpr int kChannels = 16;
 inline constexpr int kNotes = 128;
 inline constexpr int kDataMax = 127;

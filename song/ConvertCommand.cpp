@@ -102,8 +102,11 @@ int WriteSetUpIntoSong(const std::string &settings, const std::string &songPath,
     if (!read.song)
         return Failure(err, songPath, read.message);
     WarnRepairs(err, songPath, read);
-    if (!song::WriteSongWithSetUp(output, *read.song, setUp.channels))
+    const std::optional<std::string> notes =
+        song::WriteSongWithSetUp(output, *read.song, setUp.channels);
+    if (!notes)
         return Failure(err, output, kCannotSaveMessage);
+    Warn(err, output, *notes);
     return kConvertOk;
 }
 

@@ -74,11 +74,17 @@ bool IsPartNrpn(int msb, int lsb) {
                                [&](const PartParameter *parameter) { return parameter->number == lsb; });
 }
 
-int FirstChannelOf(const SmfTrack &track) {
-    for (const SmfEvent &event : track.events)
-        if (IsChannelMessage(event))
-            return ChannelOf(event);
-    return -1;
+int SoleChannelOf(const SmfTrack &track, const std::vector<bool> *left) {
+    int sole = kNoChannel;
+    for (std::size_t i = 0; i < track.events.size(); ++i) {
+        const SmfEvent &event = track.events[i];
+        if (!IsChannelMessage(event) || (left && (*left)[i]))
+            continue;
+        if (sole >= 0 && ChannelOf(event) != sole)
+            return kSeveralChannels;
+        sole = ChannelOf(event);
+    }
+    return sole;
 }
 
 } // namespace song

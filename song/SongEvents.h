@@ -106,7 +106,10 @@ template <typename Where, ParameterKind Kind> class ParameterSelection {
 template <typename Where> using NrpnSelection = ParameterSelection<Where, ParameterKind::Nrpn>;
 template <typename Where> using RpnSelection = ParameterSelection<Where, ParameterKind::Rpn>;
 
-// The channel that a format 1 track's first channel message is on, or -1.
-int FirstChannelOf(const SmfTrack &track);
+// The channel that every channel message of a track is on, or one of these.
+// Events marked in `left` (by index, when given) do not count.
+inline constexpr int kNoChannel = -1;
+inline constexpr int kSeveralChannels = -2;
+int SoleChannelOf(const SmfTrack &track, const std::vector<bool> *left = nullptr);
 
 } // namespace song

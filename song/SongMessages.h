@@ -36,4 +36,6 @@ inline constexpr std::string_view kMissingTracksRepair =
 // %d: the tracks of the format 0 file.
 inline constexpr std::string_view kFormat0TracksRepair =
     "ﾄﾗｯｸが %d あるﾌｫｰﾏｯﾄ 0 のｿﾝｸﾞをﾌｫｰﾏｯﾄ 1 として読みました";
+// %d: how many bars went before the song.
+inline constexpr std::string_view kLeadInMessage = "ｾｯﾄｱｯﾌﾟのために先頭に%d小節を入れました";
 } // namespace song

@@ -121,17 +121,32 @@ std::optional<std::string_view> TrackName(const SmfTrack &track) {
 
 } // namespace
 
-std::array<int, kChannelCount> ChannelTracks(const Song &song) {
+namespace {
+std::array<int, kChannelCount> ChannelTracksLeaving(const Song &song,
+                                                    const std::vector<std::vector<bool>> *left) {
     std::array<int, kChannelCount> tracks;
     tracks.fill(-1);
     if (song.format != 1)
         return tracks;
-    for (std::size_t t = 0; t < song.tracks.size(); ++t) {
-        const int channel = FirstChannelOf(song.tracks[t]);
+    for (std::size_t t = 1; t < song.tracks.size(); ++t) {
+        int channel = SoleChannelOf(song.tracks[t], left ? &(*left)[t] : nullptr);
+        // A track of one channel's set-up alone gets that set-up back.
+        if (channel == kNoChannel && left)
+            channel = SoleChannelOf(song.tracks[t]);
         if (channel >= 0 && tracks[channel] < 0)
             tracks[channel] = static_cast<int>(t);
     }
     return tracks;
+}
+} // namespace
+
+std::array<int, kChannelCount> ChannelTracks(const Song &song) {
+    return ChannelTracksLeaving(song, nullptr);
+}
+
+std::array<int, kChannelCount> ChannelTracks(const Song &song,
+                                             const std::vector<std::vector<bool>> &left) {
+    return ChannelTracksLeaving(song, &left);
 }
 
 SongSetUp ReadSetUp(const Song &song) {

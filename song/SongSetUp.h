@@ -23,8 +23,15 @@ struct SongSetUp {
 
 SongSetUp ReadSetUp(const Song &song);
 
-// A format 1 song's track for each channel: the first track whose first
-// channel message is on it, or -1.
+// A format 1 song's track for each channel, which names it and carries its
+// set-up when the editor's is written: the first track whose channel
+// messages are all on that channel, or -1. The first track is never one: its
+// name is the song's title. A format 0 song has no channel's track.
 std::array<int, kChannelCount> ChannelTracks(const Song &song);
+// The same for the song written without the events marked, track by track,
+// in `left`: a track shared with another channel's set-up alone is the
+// channel's own once that set-up has gone.
+std::array<int, kChannelCount> ChannelTracks(const Song &song,
+                                             const std::vector<std::vector<bool>> &left);
 
 } // namespace song

@@ -198,6 +198,18 @@ TEST_F(ConvertTest, TakesASongsSetUpAndWritesOneIntoASong) {
     EXPECT_EQ(ReadBytes(PathOf("tune.mid")), SaveAsBytes(SaveAsKind::Smf, unnamed));
 }
 
+// A song that plays at once gets a bar before it for the set-up, and the
+// converter says so as the window does.
+TEST_F(ConvertTest, SaysWhenASongGetsALeadInForItsSetUp) {
+    const std::string noteAtOnce =
+        std::string("MThd\0\0\0\6\0\1\0\1\0\x60", 14) +
+        std::string("MTrk\0\0\0\x0b\0\xc0\x01\0\x90\x3c\x40\x60\xff\x2f\0", 19);
+    WriteBytes(PathOf("prompt.mid"), noteAtOnce);
+    ASSERT_EQ(Run({"--setup", "song.nn", "prompt.mid", "new.mid"}), kConvertOk) << err_.str();
+    EXPECT_EQ(err_.str(), "sonvara-convert: " + PathOf("new.mid") +
+                              ": warning: ｾｯﾄｱｯﾌﾟのために先頭に1小節を入れました\n");
+}
+
 // The real MML2MID compiler reads a Japanese name as no track at all.
 TEST_F(ConvertTest, MmlWithAnUnusableTrackNameIsWrittenWithAWarning) {
     ChannelBank channels = WorkedExampleChannels();

@@ -194,6 +194,18 @@ void SongCommandTest::writingPutsTheWindowsSetUpIntoANewSong() {
         for (ValueField field : kValueFields)
             QCOMPARE(back[index].*field, shown[index].*field);
 
+    // A song that plays at once gets a bar before it for the set-up, and the
+    // window says so.
+    harness->WriteFile(QStringLiteral("prompt.mid"),
+                       QByteArray::fromHex("4d546864000000060000000100 60"
+                                           "4d54726b0000000b 00c001 00903c40 60ff2f00"));
+    OpenSong(QStringLiteral("prompt.mid"));
+    harness->AnswerDialog(harness->AppDir() + QStringLiteral("prompted"));
+    harness->Trigger("WriteSong1");
+    QCOMPARE(harness->messages,
+             QStringList{QStringLiteral("ｾｯﾄｱｯﾌﾟのために先頭に1小節を入れました")});
+    harness->messages.clear();
+
     // A write that fails says so.
     harness->AnswerDialog(harness->AppDir() + QStringLiteral("missing/written.mid"));
     harness->Trigger("WriteSong1");

@@ -2,7 +2,8 @@
 // them) or refused with a message, never a crash; a song that is read has a
 // set-up within the ranges of the part table, a schedule in time order, and
 // written with that set-up it reads again with nothing to repair and plays
-// the same notes, bends and system exclusive messages at the same times.
+// the same notes, bends and system exclusive messages at the same times, all
+// later by the same time where a lead-in went before them.
 // (Controllers are left out: a selection that a song spreads over tracks
 // and ticks may meet the written set-up between its parts; and the length:
 // a song whose last event was a set-up event ends earlier.)
@@ -35,6 +36,21 @@ std::vector<Played> NotControllers(const Schedule &schedule) {
     }
     return played;
 }
+
+// A lead-in delays all that the song plays alike; the tempo map's whole
+// nanoseconds may round a time one either way.
+bool SameButLater(const std::vector<Played> &song, const std::vector<Played> &written) {
+    if (song.size() != written.size())
+        return false;
+    const std::int64_t leadIn = song.empty() ? 0 : written[0].nanoseconds - song[0].nanoseconds;
+    for (std::size_t i = 0; i < song.size(); ++i) {
+        const std::int64_t off = written[i].nanoseconds - song[i].nanoseconds - leadIn;
+        if (off < -2 || off > 2 || written[i].shortMessage != song[i].shortMessage ||
+            written[i].sysex != song[i].sysex)
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
@@ -60,11 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                   "the schedule is in time order");
 
     const song::SmfReadResult written =
-        song::ParseSmf(song::SongWithSetUp(*read.song, setUp.channels));
+        song::ParseSmf(song::SongWithSetUp(*read.song, setUp.channels).bytes);
     fuzz::Require(written.song != nullptr, "a written song reads again");
     fuzz::Require(written.repairs.empty(), "a written song needs no repair");
     const Schedule rewritten = song::BuildSchedule(*written.song);
-    fuzz::Require(NotControllers(rewritten) == NotControllers(schedule),
+    fuzz::Require(SameButLater(NotControllers(schedule), NotControllers(rewritten)),
                   "a written song plays its notes as the song did");
     return 0;
 }

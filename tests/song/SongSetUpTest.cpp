@@ -145,13 +145,17 @@ TEST(SongSetUp, EventsAtOneTickCountInTrackOrder) {
 TEST(SongSetUp, NamesChannelsByTheirTrack) {
     const std::string longSjis = "\x83\x73\x83\x41\x83\x6D\x81\x5B\x83\x5C\x83\x8D"; // ピアノーソロ, 12 bytes
     const auto setUp = SetUpOf(Smf(
-        1, {Track().Name("Song title").Tempo(0, 500000).End(),
+        1, {Track().Name("Song title").Tempo(0, 500000).At(0, {0xC0, 1}).At(0, {0x90, 60, 1}).End(),
             Track().Name("Bass").At(0, {0xC1, 33}).At(0, {0x91, 40, 1}).At(0, {0x92, 40, 1}).End(),
             Track().Name(longSjis).At(0, {0xC2, 1}).End(),
             Track().Name("Second bass").At(0, {0xC1, 34}).End(),
-            Track().At(0, {0xC3, 1}).Name("late name").End()}));
-    EXPECT_STREQ(setUp.channels[0].TrackName, "") << "the conductor's name is the song's";
-    EXPECT_STREQ(setUp.channels[1].TrackName, "Bass") << "the first track of a channel names it";
+            Track().Name("Third bass").At(0, {0xC1, 35}).End(),
+            Track().At(0, {0xC3, 1}).Name("late name").End(),
+            Track().Name("Piano").At(0, {0xC0, 2}).End()}));
+    EXPECT_STREQ(setUp.channels[0].TrackName, "Piano")
+        << "the first track's name is the song's title, even when it plays";
+    EXPECT_STREQ(setUp.channels[1].TrackName, "Second bass")
+        << "a track of the channel alone names it, a shared one does not";
     EXPECT_EQ(std::string(setUp.channels[2].TrackName), longSjis.substr(0, 10))
         << "cut to 11 bytes without splitting a character";
     EXPECT_STREQ(setUp.channels[3].TrackName, "late name");

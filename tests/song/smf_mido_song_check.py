@@ -1,7 +1,11 @@
 #!/usr/bin/python3
 """Songs written by an independent writer (mido) read as a GS module reads
 them: sonvara-convert takes each song's set-up into a settings file, which is
-unpacked here from the record layout, not by our own code.
+unpacked here from the record layout, not by our own code. Then a settings
+file's set-up is written into songs of other shapes, and mido reads the
+result as a sequencer plays it: the title kept, the GS Reset first, the
+set-up after its pause and no faster than a MIDI cable carries it, each
+channel's before its first note, and the set-up read back.
 
 Usage: smf_mido_song_check.py SONVARA_CONVERT WORK_FOLDER
 """
@@ -67,6 +71,118 @@ def single_track_song():
     return song, {2: {"Expression": 44}, 3: {"Variation": 1, "Program": 9}}
 
 
+def shared_track_song():
+    """Two channels in one track, both playing at once, after a titled conductor."""
+    song = mido.MidiFile(type=1, ticks_per_beat=96)
+    song.tracks.append(mido.MidiTrack([name(b"Title"), mido.MetaMessage("set_tempo", tempo=500000)]))
+    song.tracks.append(mido.MidiTrack([
+        name(b"Band"), mido.Message("program_change", channel=0, program=10),
+        mido.Message("program_change", channel=1, program=20),
+        mido.Message("note_on", channel=0, note=60, velocity=100),
+        mido.Message("note_on", channel=1, note=64, velocity=100),
+        mido.Message("note_off", channel=0, note=60, time=96),
+        mido.Message("note_off", channel=1, note=64)]))
+    return song
+
+
+def roomy_song():
+    """A conductor that also plays, and notes two beats in at a brisk tempo."""
+    song = mido.MidiFile(type=1, ticks_per_beat=480)
+    song.tracks.append(mido.MidiTrack([
+        name(b"Title"), mido.MetaMessage("set_tempo", tempo=300000),
+        mido.Message("program_change", channel=0, program=7),
+        mido.Message("note_on", channel=0, note=60, velocity=100, time=960),
+        mido.Message("note_off", channel=0, note=60, time=480)]))
+    song.tracks.append(mido.MidiTrack([
+        name(b"Drums"), mido.Message("note_on", channel=9, note=36, velocity=100, time=960),
+        mido.Message("note_off", channel=9, note=36, time=48)]))
+    return song
+
+
+SET_UP_CONTROLLERS = {0, 32, 7, 11, 91, 93, 10, 6, 38, 98, 99, 100, 101}
+BYTE_SECONDS = 1 / 3125  # a MIDI cable: 31,250 baud, ten bits a byte
+RESET_PAUSE = 0.050
+
+
+def played(song):
+    """Every message with its time in seconds, in the order a sequencer plays them."""
+    tempo, seconds, timed = 500000, 0.0, []
+    for message in mido.merge_tracks(song.tracks):
+        seconds += mido.tick2second(message.time, song.ticks_per_beat, tempo)
+        if message.type == "set_tempo":
+            tempo = message.tempo
+        timed.append((seconds, message))
+    return timed
+
+
+def set_up_channel(message):
+    """The channel a set-up message is for, "reset" for a reset, or None."""
+    if message.type == "sysex":
+        data = list(message.data)
+        if data[:2] == [0x41, 0x10] and data[2:7] == [0x42, 0x12, 0x40, 0x00, 0x7F]:
+            return "reset"
+        if data[:3] == [0x41, 0x10, 0x42] and data[3:5] == [0x12, 0x40] and data[5] & 0xF0 == 0x10:
+            block = data[5] & 0x0F
+            return 9 if block == 0 else block - 1 if block <= 9 else block
+        return None
+    if message.type == "program_change" or (
+            message.type == "control_change" and message.control in SET_UP_CONTROLLERS):
+        return message.channel
+    return None
+
+
+def written_problems(song, written):
+    problems = []
+    if written.tracks[0].name != song.tracks[0].name:
+        problems.append(f"title {written.tracks[0].name!r}")
+    timed = played(written)
+    first_notes = {}
+    for seconds, message in timed:
+        if message.type == "note_on" and message.velocity > 0:
+            first_notes.setdefault(message.channel, seconds)
+    set_up = [(seconds, message, set_up_channel(message)) for seconds, message in timed
+              if set_up_channel(message) is not None and seconds < first_notes.get(
+                  set_up_channel(message), float("inf"))]
+    if not set_up or set_up[0][2] != "reset" or set_up[0][0] != 0:
+        return problems + ["the GS Reset is not first"]
+    if set_up[1][0] < RESET_PAUSE:
+        problems.append(f"set-up {set_up[1][0] * 1000:.1f} ms after the reset")
+    for (before, message, _), (seconds, _, channel) in zip(set_up, set_up[1:]):
+        if seconds < before + len(message.bytes()) * BYTE_SECONDS - 1e-9:
+            problems.append(f"channel {channel + 1} at {seconds:.6f} s before the cable is free")
+    for seconds, message, channel in set_up[1:]:
+        passed = seconds + len(message.bytes()) * BYTE_SECONDS
+        if passed > first_notes.get(channel, float("inf")) + 1e-9:
+            problems.append(f"channel {channel + 1} set up after its first note")
+    return problems
+
+
+def check_written(convert, work, settings_path):
+    """Writes a settings file's set-up into songs of other shapes; returns the failures."""
+    wanted = [values for _, values in records(settings_path)]
+    failures = 0
+    for label, (song, lead_in) in {"shared": (shared_track_song(), True),
+                                   "roomy": (roomy_song(), False),
+                                   "single": (single_track_song()[0], True)}.items():
+        song_path = os.path.join(work, label + ".mid")
+        out_path = os.path.join(work, label + "-written.mid")
+        back_path = os.path.join(work, label + "-written.nn")
+        song.save(song_path)
+        run = subprocess.run([convert, "--setup", settings_path, song_path, out_path],
+                             check=True, capture_output=True, text=True)
+        problems = written_problems(song, mido.MidiFile(out_path))
+        if ("warning" in run.stderr) != lead_in:
+            problems.append(f"stderr {run.stderr!r}")
+        subprocess.run([convert, out_path, back_path], check=True)
+        problems += [f"channel {channel + 1} reads back {values}"
+                     for channel, (_, values) in enumerate(records(back_path))
+                     if values != wanted[channel]]
+        for problem in problems:
+            print(f"{label} written: {problem}")
+        failures += len(problems)
+    return failures
+
+
 def records(path):
     with open(path, "rb") as settings:
         data = settings.read()
@@ -92,7 +208,8 @@ def main():
                 failures += 1
                 print(f"{label} channel {channel + 1}: read {track_name!r} {values}, "
                       f"expected {wanted.get('name', b'')!r} {wanted_values}")
-    print("every song read as expected" if not failures else f"{failures} channels differ")
+    failures += check_written(convert, work, os.path.join(work, "multi.nn"))
+    print("every song read as expected" if not failures else f"{failures} problems")
     return 1 if failures else 0
 
 

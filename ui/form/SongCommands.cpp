@@ -133,6 +133,10 @@ void SongCommands::WriteSongClick() {
         return;
     writeDialog_.fileName = SaveFileName(writeDialog_);
     editor_.Store(editor_.Current());
-    if (!song::WriteSongWithSetUp(FileNameBytes(writeDialog_.fileName), *song_, editor_.Channels()))
+    const std::optional<std::string> notes =
+        song::WriteSongWithSetUp(FileNameBytes(writeDialog_.fileName), *song_, editor_.Channels());
+    if (!notes)
         services_.showMessage(Message(kCannotSaveMessage));
+    else if (!notes->empty())
+        services_.showMessage(Message(*notes));
 }
