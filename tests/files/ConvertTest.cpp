@@ -260,7 +260,9 @@ TEST_F(ConvertTest, ARepairedSongIsWrittenWithAWarningPerRepair) {
     EXPECT_EQ(ReadBytes(PathOf("out.nn")), SaveAsBytes(SaveAsKind::Settings, setUp));
 
     EXPECT_EQ(Run({"--setup", "song.nn", "old.mid", "new.mid"}), kConvertOk);
-    EXPECT_EQ(err_.str(), warnings);
+    EXPECT_EQ(err_.str(), warnings + "sonvara-convert: " + PathOf("new.mid") +
+                              ": warning: ｾｯﾄｱｯﾌﾟのために先頭に1小節を入れました\n")
+        << "the notes start at once: the set-up needs a bar before them";
     EXPECT_EQ(Run({"new.mid", "back.nn"}), kConvertOk);
     EXPECT_EQ(err_.str(), "") << "a written song needs no repair";
 }

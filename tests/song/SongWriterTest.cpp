@@ -208,7 +208,7 @@ std::array<std::int64_t, kChannelCount> ExpectPacedSetUp(const song::Song &writt
                            [](const PlacedEvent &m) { return SetUpChannelOf(m.event.bytes); }),
         1);
     EXPECT_GE(map.Nanoseconds(setUp[1].event.tick), 50'000'000) << "the reset's pause";
-    std::int64_t due = map.Nanoseconds(setUp[1].event.tick);
+    std::int64_t due = WireNanoseconds(setUp[0].event.bytes) + 50'000'000;
     std::int64_t onCable = due;
     for (std::size_t i = 1; i < setUp.size(); ++i) {
         const Event &event = setUp[i].event;
@@ -289,7 +289,7 @@ std::vector<Layout> Layouts() {
                      .At(96, {0x81, 64, 0}).End(),
                  Track().Name("Piano").At(192, {0x90, 60, 100}).At(96, {0x80, 60, 0}).End()}),
          0, 384},
-        {"sixteen parts at once at a fast tempo need more than a bar", FastSongOfSixteenParts(), 6, 960},
+        {"sixteen parts at once at a fast tempo need more than a bar", FastSongOfSixteenParts(), 5, 960},
     };
 }
 // clang-format on

@@ -147,12 +147,17 @@ def written_problems(song, written):
         return problems + ["the GS Reset is not first"]
     if set_up[1][0] < RESET_PAUSE:
         problems.append(f"set-up {set_up[1][0] * 1000:.1f} ms after the reset")
-    for (before, message, _), (seconds, _, channel) in zip(set_up, set_up[1:]):
-        if seconds < before + len(message.bytes()) * BYTE_SECONDS - 1e-9:
-            problems.append(f"channel {channel + 1} at {seconds:.6f} s before the cable is free")
+    # No message leaves before the cable has carried all before it, had each
+    # left as soon as it could; and each channel's set-up, sent at its
+    # times, has passed before its first note.
+    due = len(set_up[0][1].bytes()) * BYTE_SECONDS + RESET_PAUSE
+    on_cable = due
     for seconds, message, channel in set_up[1:]:
-        passed = seconds + len(message.bytes()) * BYTE_SECONDS
-        if passed > first_notes.get(channel, float("inf")) + 1e-9:
+        if seconds < due - 1e-9:
+            problems.append(f"channel {channel + 1} at {seconds:.6f} s before the cable is free")
+        due += len(message.bytes()) * BYTE_SECONDS
+        on_cable = max(on_cable, seconds) + len(message.bytes()) * BYTE_SECONDS
+        if on_cable > first_notes.get(channel, float("inf")) + 1e-9:
             problems.append(f"channel {channel + 1} set up after its first note")
     return problems
 
