@@ -17,7 +17,7 @@ const std::string kData = SHIPPED_APP_DIR "/data/";
 ChannelBank SampleBank() {
     ChannelBank bank;
     for (int index = 0; index < kChannelCount; ++index) {
-        bank[index] = DefaultChannelValues();
+        bank[index] = DefaultChannelValues(index);
         SetTrackName(bank[index], "Track" + std::to_string(index));
         bank[index].Program = index * 7;
     }

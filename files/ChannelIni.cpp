@@ -28,11 +28,11 @@ std::optional<std::string> ReadExisting(const std::string &path) {
 
 } // namespace
 
-bool LoadChannelIni(const std::string &fullPath, TChannelData &record) {
+bool LoadChannelIni(const std::string &fullPath, TChannelData &record, int channel) {
     const std::optional<std::string> text = ReadExisting(fullPath);
     // The same rules that saving follows, so that what was saved reads back.
     const IniEditor ini(text.value_or(""));
-    const TChannelData defaults = DefaultChannelValues();
+    const TChannelData defaults = DefaultChannelValues(channel);
     for (const PartParameter &row : kPartParameters) {
         const std::optional<std::string> value = ini.Value(IniSection(row.group), row.iniKey);
         const std::optional<int> number = value ? TryStrToInt(*value) : std::nullopt;
@@ -41,7 +41,7 @@ bool LoadChannelIni(const std::string &fullPath, TChannelData &record) {
     return text.has_value();
 }
 
-void SaveChannelIni(const std::string &fullPath, const TChannelData &record) {
+void SaveChannelIni(const std::string &fullPath, const TChannelData &record, int channel) {
     // A file we cannot read cannot be rewritten without losing what it holds.
     const std::optional<std::string> existing = ReadExisting(fullPath);
     if (!existing)
@@ -51,7 +51,7 @@ void SaveChannelIni(const std::string &fullPath, const TChannelData &record) {
         // A part setting at its default is written only over a key that is
         // already there, so that a file of the fifteen numbers stays as it was.
         const bool unsaid = row.group == PartGroup::Part &&
-                            record.*row.field == row.defaultValue &&
+                            record.*row.field == DefaultOn(row, channel) &&
                             !editor.Value(IniSection(row.group), row.iniKey);
         if (!unsaid)
             editor.SetValue(IniSection(row.group), row.iniKey, std::to_string(record.*row.field));

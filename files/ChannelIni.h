@@ -16,14 +16,16 @@
 // unlike the templates, it lives in the user's config folder.
 inline constexpr std::string_view kDefaultIniName = "default.ini";
 
-// Sets every number. A missing file, a missing key or a value that is
-// not a whole integer (as TryStrToInt reads it) gives DefaultChannelValues'
-// number for that key, silently. Values are not range-checked. Returns false
-// when something is there that cannot be read as a file (a folder, a FIFO, a
-// file without read permission); the numbers are then the defaults too.
-bool LoadChannelIni(const std::string &fullPath, TChannelData &record);
+// Sets every number of `channel`'s record. A missing file, a missing key or a
+// value that is not a whole integer (as TryStrToInt reads it) gives
+// DefaultChannelValues' number on that channel for that key, silently.
+// Values are not range-checked. Returns false when something is there that
+// cannot be read as a file (a folder, a FIFO, a file without read
+// permission); the numbers are then the defaults too.
+bool LoadChannelIni(const std::string &fullPath, TChannelData &record, int channel);
 
-// Writes the numbers and keeps everything else in the file as it
-// was. The file is replaced whole or not at all: on failure it throws
+// Writes the numbers of `channel`'s record (a part setting at its default
+// there is left unsaid) and keeps everything else in the file as it was.
+// The file is replaced whole or not at all: on failure it throws
 // EIniWriteError with the path and the old file is unchanged.
-void SaveChannelIni(const std::string &fullPath, const TChannelData &record);
+void SaveChannelIni(const std::string &fullPath, const TChannelData &record, int channel);

@@ -167,7 +167,7 @@ void WriteMml(std::ostream &out, const ChannelBank &channels) {
     bool titled = false;
     for (int number : named) {
         const TChannelData &record = channels[number - 1];
-        const std::vector<const PartParameter *> rows = PartSettingsOffDefault(record);
+        const std::vector<const PartParameter *> rows = PartSettingsOffDefault(record, number - 1);
         if (rows.empty())
             continue;
         if (!std::exchange(titled, true))
@@ -175,6 +175,9 @@ void WriteMml(std::ostream &out, const ChannelBank &channels) {
         WriteName(out, record);
         for (const PartParameter *row : rows) {
             WritePartSetting(out, number - 1, *row, record.*row->field);
+            if (ChoosesProgramKind(*row))
+                Print(out, " H%d,%d@%d", Data(record.Variation), Data(record.Map),
+                      Data(record.Program));
             out << (row == rows.back() ? '\n' : ' ');
         }
     }

@@ -101,7 +101,8 @@ std::string SettingsLossList(SaveAsKind kind, const ChannelBank &channels) {
         return {};
     std::string lines;
     for (int index = 0; index < kChannelCount; ++index) {
-        const std::vector<const PartParameter *> lost = PartSettingsOffDefault(channels[index]);
+        const std::vector<const PartParameter *> lost =
+            PartSettingsOffDefault(channels[index], index);
         if (lost.empty())
             continue;
         std::string names;

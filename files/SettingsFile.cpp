@@ -89,7 +89,7 @@ SettingsReadResult ParseSettingsFile(std::string_view bytes) {
     for (std::size_t index = 0; index < result.channels.size(); ++index) {
         const std::span<const std::uint8_t, kRecordSize> record(records + index * kRecordSize,
                                                                 kRecordSize);
-        result.channels[index] = RecordFromBytes(record);
+        result.channels[index] = RecordFromBytes(record, static_cast<int>(index));
     }
     const std::string_view rest = bytes.substr(kSettingsFileSize);
     if (rest.starts_with(kPartSettingsTag) && !ReadPartSettings(rest, result.channels)) {

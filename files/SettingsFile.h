@@ -7,7 +7,8 @@
 // number of entries in a byte, and each entry as its INI key (ASCII, NUL-
 // terminated) followed by the sixteen channels' values as little-endian
 // signed 32-bit integers. A key this program does not know is skipped and a
-// missing one leaves its default, so that entries can be added later.
+// missing one leaves its default on each channel, so that entries can be
+// added later.
 
 #include "gs/ChannelData.h"
 

@@ -196,14 +196,20 @@ void WriteSmf(std::ostream &out, const ChannelBank &channels) {
 
 std::vector<SetUpMessage> ChannelSetUpMessages(int channel, const TChannelData &r) {
     ChannelSetUp track(channel);
+    const std::vector<const PartParameter *> offDefault = PartSettingsOffDefault(r, channel);
+    const auto partSettings = [&](bool beforeProgram) {
+        for (const PartParameter *parameter : offDefault)
+            if (ChoosesProgramKind(*parameter) == beforeProgram)
+                track.PartSetting(*parameter, r.*parameter->field);
+    };
     track.Levels(PartGroup::Volume, r);
+    partSettings(true);
     track.Controller(midi::kCcBankMsb, r.Variation);
     track.Controller(midi::kCcBankLsb, r.Map);
     track.Program(r.Program);
     track.Levels(PartGroup::Effect, r);
     for (const PartParameter *parameter : ParametersCarriedBy(Carrier::Nrpn))
         track.Nrpn(parameter->number, r.*parameter->field);
-    for (const PartParameter *parameter : PartSettingsOffDefault(r))
-        track.PartSetting(*parameter, r.*parameter->field);
+    partSettings(false);
     return track.Take();
 }

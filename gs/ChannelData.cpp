@@ -5,11 +5,18 @@
 #include <algorithm>
 #include <cstring>
 
-TChannelData DefaultChannelValues() {
+TChannelData DefaultChannelValues(int channel) {
     TChannelData record;
     for (const PartParameter &parameter : kPartParameters)
-        record.*parameter.field = parameter.defaultValue;
+        record.*parameter.field = DefaultOn(parameter, channel);
     return record;
+}
+
+ChannelBank DefaultChannelBank() {
+    ChannelBank channels;
+    for (int index = 0; index < kChannelCount; ++index)
+        channels[index] = DefaultChannelValues(index);
+    return channels;
 }
 
 void CopyValues(const TChannelData &from, TChannelData &to) {
@@ -80,8 +87,8 @@ std::array<std::uint8_t, kRecordSize> RecordToBytes(const TChannelData &record) 
     return bytes;
 }
 
-TChannelData RecordFromBytes(std::span<const std::uint8_t, kRecordSize> bytes) {
-    TChannelData record;
+TChannelData RecordFromBytes(std::span<const std::uint8_t, kRecordSize> bytes, int channel) {
+    TChannelData record = DefaultChannelValues(channel);
     std::memcpy(record.TrackName, bytes.data(), kTrackNameSize);
     for (ValueField field : kValueFields)
         record.*field = GetLittleEndian(bytes.data() + OffsetOf(field));

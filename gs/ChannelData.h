@@ -40,6 +40,9 @@ struct TChannelData {
     std::int32_t KeyShift{};
     std::int32_t VelocityDepth{64};
     std::int32_t VelocityOffset{64};
+    // Whether the part plays drums: normal here, but the drum channel starts
+    // at drum map 1 (see DefaultOn in gs/PartParameters.h).
+    std::int32_t RhythmPart{};
 };
 
 constexpr std::size_t kRecordSize = 72;
@@ -76,10 +79,14 @@ inline constexpr std::array<ValueField, 15> kValueFields{
     &TChannelData::Expression, &TChannelData::Reverb,    &TChannelData::Chorus};
 
 // The part settings that the settings file cannot keep, in record order.
-inline constexpr std::array<ValueField, 7> kPartSettingFields{
-    &TChannelData::Pan,          &TChannelData::BendRange,     &TChannelData::CoarseTune,
-    &TChannelData::FineTune,     &TChannelData::KeyShift,      &TChannelData::VelocityDepth,
-    &TChannelData::VelocityOffset};
+inline constexpr std::array<ValueField, 8> kPartSettingFields{&TChannelData::Pan,
+                                                              &TChannelData::BendRange,
+                                                              &TChannelData::CoarseTune,
+                                                              &TChannelData::FineTune,
+                                                              &TChannelData::KeyShift,
+                                                              &TChannelData::VelocityDepth,
+                                                              &TChannelData::VelocityOffset,
+                                                              &TChannelData::RhythmPart};
 
 // Every integer field, the file's fifteen first.
 inline constexpr auto kAllValueFields = [] {
@@ -92,9 +99,11 @@ inline constexpr auto kAllValueFields = [] {
     return all;
 }();
 
-// Each field at its default of the part table: what a channel INI file
-// without a key gives, and what the window shows before anything is loaded.
-TChannelData DefaultChannelValues();
+// Each field at its default on `channel` (index 0..15): what a channel INI
+// file without a key gives there, and where a GS Reset leaves that part.
+TChannelData DefaultChannelValues(int channel);
+// The sixteen channels at their defaults.
+ChannelBank DefaultChannelBank();
 
 // Copies every integer field, never the name.
 void CopyValues(const TChannelData &from, TChannelData &to);
@@ -111,6 +120,6 @@ void SetTrackName(TChannelData &record, std::string_view sjisName);
 std::string_view CutShiftJis(std::string_view sjis, std::size_t maxBytes);
 
 // The record as the 72 bytes of the file, and back; the part settings beyond
-// them are not in those bytes and read back at their defaults.
+// them are not in those bytes and read back at their defaults on `channel`.
 std::array<std::uint8_t, kRecordSize> RecordToBytes(const TChannelData &record);
-TChannelData RecordFromBytes(std::span<const std::uint8_t, kRecordSize> bytes);
+TChannelData RecordFromBytes(std::span<const std::uint8_t, kRecordSize> bytes, int channel);

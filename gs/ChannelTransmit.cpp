@@ -22,16 +22,26 @@ void TransmitParameter(CMidiOutDevice &device, int channel, const PartParameter 
     }
 }
 
+namespace {
+void TransmitPartSettings(CMidiOutDevice &device, int channel, const TChannelData &record,
+                          PartSettings which, bool beforeProgram) {
+    for (const PartParameter *parameter : ParametersOf(PartGroup::Part))
+        if (ChoosesProgramKind(*parameter) == beforeProgram &&
+            (which == PartSettings::All ||
+             record.*parameter->field != DefaultOn(*parameter, channel)))
+            TransmitParameter(device, channel, *parameter, record.*parameter->field);
+}
+} // namespace
+
 void TransmitChannel(CMidiOutDevice &device, int channel, const TChannelData &record,
                      PartSettings which) {
     for (Carrier carrier : {Carrier::Nrpn, Carrier::Controller})
         for (const PartParameter *parameter : ParametersCarriedBy(carrier))
             if (parameter->group != PartGroup::Part)
                 TransmitParameter(device, channel, *parameter, record.*parameter->field);
+    TransmitPartSettings(device, channel, record, which, true);
     TransmitBankAndProgram(device, channel, record.Map, record.Variation, record.Program);
-    for (const PartParameter *parameter : ParametersOf(PartGroup::Part))
-        if (which == PartSettings::All || record.*parameter->field != parameter->defaultValue)
-            TransmitParameter(device, channel, *parameter, record.*parameter->field);
+    TransmitPartSettings(device, channel, record, which, false);
 }
 
 void TransmitBankAndProgram(CMidiOutDevice &device, int channel, int map, int variation,

@@ -19,8 +19,10 @@ enum class PartSettings {
 
 // Sends a whole record on `channel`: the eight NRPNs, volume, expression,
 // reverb, chorus, bank select and program change, in this order, then the
-// part settings that `which` names. With every part setting at its default,
-// a record sends what it did before the settings existed.
+// part settings that `which` names (the rhythm assignment among them goes
+// just before the bank select, since it decides what the program means).
+// With every part setting at its default, a record sends what it did before
+// the settings existed.
 void TransmitChannel(CMidiOutDevice &device, int channel, const TChannelData &record,
                      PartSettings which = PartSettings::OffDefault);
 

@@ -22,10 +22,10 @@ std::vector<const PartParameter *> ParametersCarriedBy(Carrier carrier) {
     return RowsWith(&PartParameter::carrier, carrier);
 }
 
-std::vector<const PartParameter *> PartSettingsOffDefault(const TChannelData &record) {
+std::vector<const PartParameter *> PartSettingsOffDefault(const TChannelData &record, int channel) {
     std::vector<const PartParameter *> rows;
     for (const PartParameter *row : ParametersOf(PartGroup::Part))
-        if (record.*row->field != row->defaultValue)
+        if (record.*row->field != DefaultOn(*row, channel))
             rows.push_back(row);
     return rows;
 }

@@ -6,10 +6,12 @@
 // messages, the INI files and both exports all read this table, so a new
 // part parameter is one row here and one control in the window.
 
+#include "gs/Banks.h"
 #include "gs/ChannelData.h"
 #include "midi/MidiConstants.h"
 
 #include <array>
+#include <span>
 #include <vector>
 
 // The groups in the order the record, the INI files and the exports keep.
@@ -48,6 +50,9 @@ struct PartParameter {
     // What the control shows for 0 instead of the number, where 0 means
     // something else than a little of the value.
     const char *zeroText = nullptr;
+    // A setting of a few named states: the name of each value from the
+    // minimum up, which the window offers as a list instead of a number.
+    std::span<const char *const> choices{};
 };
 
 // The sound parameters are signed offsets from the tone's own value, sent as
@@ -81,6 +86,10 @@ constexpr PartParameter WithZeroText(PartParameter parameter, const char *text) 
     parameter.zeroText = text;
     return parameter;
 }
+constexpr PartParameter WithChoices(PartParameter parameter, std::span<const char *const> names) {
+    parameter.choices = names;
+    return parameter;
+}
 // The bank and program numbers, 0 to 127.
 constexpr PartParameter BankNumber(ValueField field, const char *caption, const char *iniKey) {
     return {PartGroup::Program, caption, iniKey, field, Carrier::Bank, 0, 0, kLevelMax, 0};
@@ -92,8 +101,9 @@ inline constexpr int kRpnFineTune = 0x01;
 inline constexpr int kRpnCoarseTune = 0x02;
 inline constexpr int kSemitoneReach = 24;
 inline constexpr int kCentReach = 100;
+inline constexpr std::array<const char *, 3> kRhythmPartChoices{"ﾉｰﾏﾙ", "ﾄﾞﾗﾑ1", "ﾄﾞﾗﾑ2"};
 
-inline constexpr std::array<PartParameter, 22> kPartParameters{{
+inline constexpr std::array<PartParameter, 23> kPartParameters{{
     // The rate and the delay shape a vibrato that the depth or the
     // modulation wheel brings in; most tones have none of their own.
     Offset(PartGroup::Vibrato, &TChannelData::VibRate, 0x08, "Rate", "Rate",
@@ -135,7 +145,26 @@ inline constexpr std::array<PartParameter, 22> kPartParameters{{
     PartSetting(&TChannelData::VelocityOffset, Carrier::GsSysEx, 0x1B, "ﾍﾞﾛｼﾃｨｵﾌｾｯﾄ",
                 "VelocityOffset", 0, kLevelMax, DataForm::Plain,
                 "ﾍﾞﾛｼﾃｨに足す量 (64 で足さない)"),
+    WithChoices(PartSetting(&TChannelData::RhythmPart, Carrier::GsSysEx, 0x15, "ﾘｽﾞﾑﾊﾟｰﾄ",
+                            "RhythmPart", kRhythmNormal, kRhythmDrumMap2, DataForm::Plain,
+                            "ﾄﾞﾗﾑ1・ﾄﾞﾗﾑ2 ではﾌﾟﾛｸﾞﾗﾑがﾄﾞﾗﾑｾｯﾄになります\n"
+                            "(ﾁｬﾝﾈﾙ10 はﾄﾞﾗﾑ1、ほかはﾉｰﾏﾙから始まります)"),
+                kRhythmPartChoices),
 }};
+
+// Whether a row decides if the part's program is an instrument or a drum
+// set: it reaches the module before the bank and program, which are sent
+// again after it wherever it comes later.
+constexpr bool ChoosesProgramKind(const PartParameter &parameter) {
+    return parameter.field == &TChannelData::RhythmPart;
+}
+
+// A part setting's default on `channel`: where a GS Reset leaves that part.
+// Only the rhythm assignment differs from one part to another.
+constexpr int DefaultOn(const PartParameter &parameter, int channel) {
+    return parameter.field == &TChannelData::RhythmPart ? ResetRhythmPart(channel)
+                                                        : parameter.defaultValue;
+}
 
 // Every number of the record has its row, in record order, and the part
 // settings beyond the settings file are exactly the rows of the part group.
@@ -190,9 +219,9 @@ constexpr int NrpnDataByte(int offset) {
            kNrpnOffset;
 }
 
-// The part settings that a record holds off their defaults, in table order:
-// what the settings file would lose, and what the exports add.
-std::vector<const PartParameter *> PartSettingsOffDefault(const TChannelData &record);
+// The part settings that `channel`'s record holds off their defaults, in
+// table order: what the settings file would lose, and what the exports add.
+std::vector<const PartParameter *> PartSettingsOffDefault(const TChannelData &record, int channel);
 
 // The data entry of an RPN row: MSB and, for a 14-bit form, LSB. Values out of
 // the row's range are held to its nearer end.

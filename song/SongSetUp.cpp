@@ -19,10 +19,8 @@ constexpr int kNullParameter = 0x7F;
 // One part as the module holds it while the song runs.
 class PartState {
   public:
-    PartState() { Reset(); }
-
-    void Reset() {
-        values_ = DefaultChannelValues();
+    void Reset(int channel) {
+        values_ = DefaultChannelValues(channel);
         bankMsb_ = values_.Variation;
         bankLsb_ = values_.Map;
         nrpnMsb_ = nrpnLsb_ = kNoSelection;
@@ -152,6 +150,8 @@ std::array<int, kChannelCount> ChannelTracks(const Song &song,
 SongSetUp ReadSetUp(const Song &song) {
     const std::vector<EventRef> merged = MergedEvents(song);
     std::array<PartState, kChannelCount> parts;
+    for (int channel = 0; channel < kChannelCount; ++channel)
+        parts[channel].Reset(channel);
     SongSetUp result;
     result.firstNotes.fill(merged.size());
     std::array<bool, kChannelCount> sounded{};
@@ -164,7 +164,7 @@ SongSetUp ReadSetUp(const Song &song) {
             if (IsModuleReset(track.DataOf(event))) {
                 for (int channel = 0; channel < kChannelCount; ++channel)
                     if (!sounded[channel])
-                        parts[channel].Reset();
+                        parts[channel].Reset(channel);
             } else if (const auto setting = GsPartSettingOf(track.DataOf(event))) {
                 if (!sounded[setting->channel])
                     parts[setting->channel].PartSetting(*setting->row, setting->value);

@@ -159,7 +159,7 @@ bool GsPartLayer::ControlChange(int channel, int controller, int value) {
 bool GsPartLayer::NoteOn(int channel, int note, int velocity) {
     Part &part = parts_[channel];
     // A drum set's keys are its instruments: a key shift would swap them.
-    const int key = channel == kDrumChannel ? note : note + part.keyShift - kGsNeutral;
+    const int key = PlaysDrums(part.rhythmPart) ? note : note + part.keyShift - kGsNeutral;
     // GS's velocity sense: the depth scales the velocity around nothing
     // (64 leaves it), the offset moves it (64 adds nothing).
     const int played = std::clamp(velocity * part.velocityDepth / kGsNeutral +
@@ -192,6 +192,11 @@ bool GsPartLayer::PartDataSet(std::span<const std::uint8_t> sysex) {
     if (channel < 0 || sysex[9] != sysex::RolandChecksum({sysex[5], sysex[6], sysex[7]}, sysex[8]))
         return false;
     Part &part = parts_[channel];
+    if (ParameterOf(&TChannelData::RhythmPart).number == sysex[7]) {
+        AssignRhythmPart(channel,
+                         ValueOfGsPartData(ParameterOf(&TChannelData::RhythmPart), sysex[8]));
+        return true;
+    }
     const std::pair<ValueField, int *> settings[] = {
         {&TChannelData::KeyShift, &part.keyShift},
         {&TChannelData::VelocityDepth, &part.velocityDepth},
@@ -202,6 +207,15 @@ bool GsPartLayer::PartDataSet(std::span<const std::uint8_t> sysex) {
             return true;
         }
     return false;
+}
+
+void GsPartLayer::AssignRhythmPart(int channel, int rhythmPart) {
+    parts_[channel].rhythmPart = rhythmPart;
+    // FluidSynth takes program changes on a drum channel from its drum bank;
+    // the tone the part had is chosen anew from the same program number.
+    fluid_synth_set_channel_type(synth_, channel,
+                                 PlaysDrums(rhythmPart) ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
+    SelectTone(channel);
 }
 
 void GsPartLayer::DataEntry(int channel, int value) {
@@ -283,8 +297,9 @@ void GsPartLayer::SendModulation(int channel) {
 
 void GsPartLayer::SelectTone(int channel) {
     const Part &part = parts_[channel];
-    const auto tone = channel == kDrumChannel ? banks_.DrumSet(part.program)
-                                              : banks_.MelodicTone(part.variation, part.program);
+    const auto tone = PlaysDrums(part.rhythmPart)
+                          ? banks_.DrumSet(part.program)
+                          : banks_.MelodicTone(part.variation, part.program);
     if (tone)
         fluid_synth_program_select(synth_, channel, tone->soundFontId, tone->bank, tone->program);
 }
@@ -303,6 +318,6 @@ void GsPartLayer::ResetAllParts() {
     for (int channel = 0; channel < static_cast<int>(parts_.size()); ++channel) {
         parts_[channel] = Part{};
         ApplyAllParameters(channel);
-        SelectTone(channel);
+        AssignRhythmPart(channel, ResetRhythmPart(channel));
     }
 }

@@ -1,11 +1,13 @@
 #pragma once
 // What the built-in synthesizer adds to FluidSynth so that it answers like a
 // GS module: the eight part parameters that GS sets by NRPN, bank selection
-// by variation with the module's fallbacks, the drum sets of channel 10, and
+// by variation with the module's fallbacks, the drum sets of every part
+// assigned to a drum map (channel 10 after a reset), and
 // the resets that return every part to its neutral state. It sees each
 // channel message before FluidSynth does and makes the FluidSynth calls
 // itself; real MIDI ports never pass through it.
 
+#include "gs/Banks.h"
 #include "gs/PartParameters.h"
 #include "midi/MidiConstants.h"
 #include "synth/GsBanks.h"
@@ -103,7 +105,10 @@ float ShapedEnvelopeTime(const GsPartParameter &parameter, float ownTimecents, i
 
 class GsPartLayer final : public VoiceShaper {
   public:
-    explicit GsPartLayer(fluid_synth_t *synth) : synth_(synth), banks_(synth) {}
+    explicit GsPartLayer(fluid_synth_t *synth) : synth_(synth), banks_(synth) {
+        for (int channel = 0; channel < static_cast<int>(parts_.size()); ++channel)
+            parts_[channel].rhythmPart = ResetRhythmPart(channel);
+    }
 
     // Once a soundfont is loaded: every channel gets the tone of its bank and
     // program, which the messages before may already have chosen.
@@ -142,6 +147,7 @@ class GsPartLayer final : public VoiceShaper {
         int velocityDepth = kGsNeutral;
         int velocityOffset = kGsNeutral;
         bool randomPan = false;
+        int rhythmPart = kRhythmNormal; // "use for rhythm part"
         int rpnMsb = kUnset;
         int rpnLsb = kUnset;
         // The key each held note sounds on, so that its note off finds it
@@ -156,6 +162,7 @@ class GsPartLayer final : public VoiceShaper {
     bool NoteOn(int channel, int note, int velocity);
     bool NoteOff(int channel, int note);
     bool PartDataSet(std::span<const std::uint8_t> sysex);
+    void AssignRhythmPart(int channel, int rhythmPart);
 
     bool ControlChange(int channel, int controller, int value);
     void DataEntry(int channel, int value);

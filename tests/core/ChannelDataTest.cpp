@@ -5,7 +5,7 @@
 #include <string>
 
 TEST(ChannelData, RecordBytesAreLittleEndianAtTheirOffsets) {
-    TChannelData record = DefaultChannelValues();
+    TChannelData record = DefaultChannelValues(0);
     SetTrackName(record, "0C");
     record.VibRate = -64;
     record.Chorus = 0x01020304;
@@ -21,7 +21,7 @@ TEST(ChannelData, RecordBytesAreLittleEndianAtTheirOffsets) {
     EXPECT_EQ((std::vector<int>{bytes[68], bytes[69], bytes[70], bytes[71]}),
               (std::vector<int>{4, 3, 2, 1}));
 
-    const TChannelData back = RecordFromBytes(bytes);
+    const TChannelData back = RecordFromBytes(bytes, 0);
     EXPECT_EQ(RecordToBytes(back), bytes);
 }
 
@@ -57,7 +57,7 @@ TEST(ChannelData, NameWithoutTerminatorIsBoundedToTheField) {
 }
 
 TEST(ChannelData, CopyValuesLeavesTheNameAlone) {
-    TChannelData from = DefaultChannelValues();
+    TChannelData from = DefaultChannelValues(0);
     from.Attack = -3;
     SetTrackName(from, "src");
     TChannelData to;

@@ -62,7 +62,7 @@ TEST(TransmitChannel, RecordWithAnImpossibleBankKeepsEverythingElse) {
     CMidiOutDevice device{platform};
     ASSERT_TRUE(device.Open(0));
     platform.Clear();
-    TChannelData record = DefaultChannelValues();
+    TChannelData record = DefaultChannelValues(0);
     record.Map = 1;
     record.Variation = 130;
     record.Program = 4;
@@ -140,6 +140,15 @@ INSTANTIATE_TEST_SUITE_P(
                         &TChannelData::VelocityOffset,
                         0,
                         {"F0 41 10 42 12 40 13 1B 00 12 F7"}},
+        PartSettingCase{"RhythmPartDrumMap2",
+                        &TChannelData::RhythmPart,
+                        2,
+                        {"F0 41 10 42 12 40 13 15 02 16 F7"}},
+        PartSettingCase{"DrumChannelToNormal",
+                        &TChannelData::RhythmPart,
+                        0,
+                        {"F0 41 10 42 12 40 10 15 00 1B F7"},
+                        9},
         // Channel 10 is GS block 0, channel 11 block A, channel 1 block 1.
         PartSettingCase{"DrumChannelIsBlockZero",
                         &TChannelData::KeyShift,
@@ -174,13 +183,13 @@ TEST(TransmitChannel, PartSettingsAtTheirDefaultsSendNothingMore) {
     CMidiOutDevice device{platform};
     ASSERT_TRUE(device.Open(0));
     platform.Clear();
-    TransmitChannel(device, 0, DefaultChannelValues());
+    TransmitChannel(device, 0, DefaultChannelValues(0));
     const Texts plain = platform.MessageTexts();
     ASSERT_EQ(plain.size(), 31u); // 24 NRPN controllers, four levels, bank and program
     EXPECT_EQ(plain.back(), "C0 00");
 
     // Off its default a setting follows the program; with All every one does.
-    TChannelData record = DefaultChannelValues();
+    TChannelData record = DefaultChannelValues(0);
     record.Pan = 20;
     platform.Clear();
     TransmitChannel(device, 0, record);
@@ -188,12 +197,34 @@ TEST(TransmitChannel, PartSettingsAtTheirDefaultsSendNothingMore) {
     expected.push_back("B0 0A 14");
     EXPECT_EQ(platform.MessageTexts(), expected);
 
+    // The rhythm assignment goes before the bank, which it gives its meaning.
     platform.Clear();
-    TransmitChannel(device, 0, DefaultChannelValues(), PartSettings::All);
+    TransmitChannel(device, 0, DefaultChannelValues(0), PartSettings::All);
     const Texts all = platform.MessageTexts();
-    ASSERT_GT(all.size(), plain.size());
-    EXPECT_TRUE(std::equal(plain.begin(), plain.end(), all.begin()));
-    EXPECT_EQ(all[plain.size()], "B0 0A 40");
+    const std::size_t bank = plain.size() - 3;
+    ASSERT_GT(all.size(), plain.size() + 1);
+    EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + bank, all.begin()));
+    EXPECT_EQ(all[bank], "F0 41 10 42 12 40 11 15 00 1A F7");
+    EXPECT_TRUE(std::equal(plain.begin() + bank, plain.end(), all.begin() + bank + 1));
+    EXPECT_EQ(all[plain.size() + 1], "B0 0A 40");
     EXPECT_EQ(all.back(), "F0 41 10 42 12 40 11 1B 40 54 F7");
+}
+
+TEST(TransmitChannel, TheDrumChannelSaysItsRhythmPartOnlyOffDrumMap1) {
+    RecordingMidiPlatform platform{{"Port"}};
+    CMidiOutDevice device{platform};
+    ASSERT_TRUE(device.Open(0));
+    platform.Clear();
+    TChannelData record = DefaultChannelValues(kDrumChannel);
+    TransmitChannel(device, kDrumChannel, record);
+    const Texts plain = platform.MessageTexts();
+    ASSERT_EQ(plain.size(), 31u);
+
+    record.RhythmPart = kRhythmNormal;
+    platform.Clear();
+    TransmitChannel(device, kDrumChannel, record);
+    Texts expected = plain;
+    expected.insert(expected.end() - 3, "F0 41 10 42 12 40 10 15 00 1B F7");
+    EXPECT_EQ(platform.MessageTexts(), expected);
 }
 } // namespace

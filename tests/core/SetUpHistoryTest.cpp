@@ -12,10 +12,7 @@
 namespace {
 
 ChannelBank Defaults() {
-    ChannelBank bank{};
-    for (TChannelData &record : bank)
-        record = DefaultChannelValues();
-    return bank;
+    return DefaultChannelBank();
 }
 
 // Changes `bank` by `edit` and records the change.

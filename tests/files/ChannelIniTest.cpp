@@ -36,16 +36,16 @@ class ChannelIniTest : public files_test::ScratchFolderTest {
     TChannelData Load(const std::string &text) {
         WriteBytes(PathOf("channel.ini"), text);
         TChannelData record = Garbage();
-        LoadChannelIni(PathOf("channel.ini"), record);
+        LoadChannelIni(PathOf("channel.ini"), record, 0);
         EXPECT_EQ(TrackNameOf(record), "keep me");
         return record;
     }
 };
 
 TEST_F(ChannelIniTest, NewFileIsWrittenInTableOrderAndReadsBack) {
-    TChannelData record = DefaultChannelValues();
+    TChannelData record = DefaultChannelValues(0);
     record.VibRate = -12;
-    SaveChannelIni(PathOf("default.ini"), record);
+    SaveChannelIni(PathOf("default.ini"), record, 0);
     EXPECT_EQ(ReadBytes(PathOf("default.ini")), kNewFile);
 
     const TChannelData read = Load(kNewFile);
@@ -63,12 +63,12 @@ TEST_F(ChannelIniTest, SaveThenLoadGivesTheSameFifteenNumbers) {
     saved.Program = -1;
     saved.Map = INT_MIN;
     saved.Chorus = INT_MAX;
-    SaveChannelIni(PathOf("t.ini"), saved);
+    SaveChannelIni(PathOf("t.ini"), saved, 0);
     // saving over an existing file takes the same way
-    SaveChannelIni(PathOf("t.ini"), saved);
+    SaveChannelIni(PathOf("t.ini"), saved, 0);
 
     TChannelData loaded = Garbage();
-    LoadChannelIni(PathOf("t.ini"), loaded);
+    LoadChannelIni(PathOf("t.ini"), loaded, 0);
     for (ValueField field : kValueFields)
         EXPECT_EQ(loaded.*field, saved.*field);
     EXPECT_EQ(TrackNameOf(loaded), "keep me");
@@ -76,8 +76,8 @@ TEST_F(ChannelIniTest, SaveThenLoadGivesTheSameFifteenNumbers) {
 
 TEST_F(ChannelIniTest, MissingFileGivesTheDefaults) {
     TChannelData record = Garbage();
-    LoadChannelIni(PathOf("absent.ini"), record);
-    const TChannelData defaults = DefaultChannelValues();
+    LoadChannelIni(PathOf("absent.ini"), record, 0);
+    const TChannelData defaults = DefaultChannelValues(0);
     for (ValueField field : kValueFields)
         EXPECT_EQ(record.*field, defaults.*field);
     EXPECT_EQ(TrackNameOf(record), "keep me");
@@ -96,7 +96,7 @@ class IniReadTable : public ChannelIniTest, public testing::WithParamInterface<R
 
 TEST_P(IniReadTable, ReadsTheKeyOrItsDefault) {
     const TChannelData record = Load(GetParam().text);
-    TChannelData expected = DefaultChannelValues();
+    TChannelData expected = DefaultChannelValues(0);
     expected.*GetParam().field = GetParam().expected;
     for (ValueField field : kValueFields)
         EXPECT_EQ(record.*field, expected.*field);
@@ -136,10 +136,10 @@ TEST_F(ChannelIniTest, SavingKeepsEverythingThatIsNotOurs) {
                                  "flag\r\n"
                                  "; the end";
     WriteBytes(PathOf("t.ini"), original);
-    TChannelData record = DefaultChannelValues();
+    TChannelData record = DefaultChannelValues(0);
     record.VibRate = -7;
     record.Release = 3;
-    SaveChannelIni(PathOf("t.ini"), record);
+    SaveChannelIni(PathOf("t.ini"), record, 0);
     const std::string expected = "; made by hand\r\n"
                                  "[Vibrato]\r\n"
                                  "RATE = -7\r\n"
@@ -164,10 +164,10 @@ TEST_F(ChannelIniTest, SavingKeepsEverythingThatIsNotOurs) {
 }
 
 TEST_F(ChannelIniTest, FailedSaveThrowsWithThePathAndKeepsTheOldFile) {
-    const TChannelData record = DefaultChannelValues();
+    const TChannelData record = DefaultChannelValues(0);
     const std::string missing = PathOf("gone/default.ini");
     try {
-        SaveChannelIni(missing, record);
+        SaveChannelIni(missing, record, 0);
         ADD_FAILURE() << "no error for a missing folder";
     } catch (const EIniWriteError &error) {
         EXPECT_EQ(std::string(error.what()), missing + " に書き込めません");
@@ -177,7 +177,7 @@ TEST_F(ChannelIniTest, FailedSaveThrowsWithThePathAndKeepsTheOldFile) {
     WriteBytes(path, "[Volume]\nVolume=80\n");
     {
         ScopedFileSizeLimit limit(40); // far less than the fifteen keys need
-        EXPECT_THROW(SaveChannelIni(path, record), EIniWriteError);
+        EXPECT_THROW(SaveChannelIni(path, record, 0), EIniWriteError);
     }
     EXPECT_EQ(ReadBytes(path), "[Volume]\nVolume=80\n");
     EXPECT_EQ(NamesIn(folder_), std::vector<std::string>{"default.ini"});
@@ -203,9 +203,9 @@ TEST_P(MalformedFileTable, SavedValuesReadBack) {
     // a second save goes over what the first one made of the file
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
-        SaveChannelIni(path, saved);
+        SaveChannelIni(path, saved, 0);
         TChannelData loaded = Garbage();
-        EXPECT_TRUE(LoadChannelIni(path, loaded));
+        EXPECT_TRUE(LoadChannelIni(path, loaded, 0));
         for (ValueField field : kValueFields)
             EXPECT_EQ(loaded.*field, saved.*field);
         saved.Volume += round;

@@ -117,8 +117,7 @@ auto WithoutWaitingOnTheFifo(const std::string &fifo, Read read)
 // Channel 1 "0A" at the start-up values and channel 3 "0C" with the values
 // of the worked export example; the others are unnamed at the defaults.
 inline ChannelBank WorkedExampleChannels() {
-    ChannelBank channels;
-    channels.fill(DefaultChannelValues());
+    ChannelBank channels = DefaultChannelBank();
     SetTrackName(channels[0], "0A");
     TChannelData &third = channels[2];
     SetTrackName(third, "0C");

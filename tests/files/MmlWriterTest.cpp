@@ -46,7 +46,7 @@ TEST(MmlWriter, WorkedExampleIsWrittenExactly) {
 
 TEST(MmlWriter, WithoutNamedChannelsOnlyTheHeadingsAreWritten) {
     ChannelBank channels;
-    channels.fill(DefaultChannelValues());
+    channels = DefaultChannelBank();
     EXPECT_EQ(Mml(channels), kSectionsOnly);
 }
 
@@ -66,7 +66,7 @@ class MmlLineTable : public testing::TestWithParam<MmlLineCase> {};
 TEST_P(MmlLineTable, LinesCarryTheNameAndTheNumbers) {
     const MmlLineCase &c = GetParam();
     ChannelBank channels;
-    channels.fill(DefaultChannelValues());
+    channels = DefaultChannelBank();
     std::copy(c.name.begin(), c.name.begin() + std::min(c.name.size(), kTrackNameSize),
               channels[c.index].TrackName);
     c.change(channels[c.index]);
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MmlWriter, UnnamedChannelsBetweenNamedOnesLeaveNoLines) {
     ChannelBank channels;
-    channels.fill(DefaultChannelValues());
+    channels = DefaultChannelBank();
     SetTrackName(channels[15], "Z");
     SetTrackName(channels[4], "E");
     const std::string text = Mml(channels);
@@ -180,7 +180,7 @@ std::vector<int> MmlNumbers(const ChannelBank &channels) {
 
 TEST(MmlWriter, SetsTheModuleUpAsTheMidiFileDoesWhateverTheRecordHolds) {
     ChannelBank channels;
-    channels.fill(DefaultChannelValues());
+    channels = DefaultChannelBank();
     TChannelData &r = channels[0];
     SetTrackName(r, "X");
     int sign = 1;
@@ -206,7 +206,7 @@ class NameProblemTable : public testing::TestWithParam<NameProblemCase> {};
 
 TEST_P(NameProblemTable, ChannelsThatMml2midCannotCompileAreFound) {
     ChannelBank channels;
-    channels.fill(DefaultChannelValues());
+    channels = DefaultChannelBank();
     for (std::size_t i = 0; i < GetParam().names.size(); ++i)
         SetTrackName(channels[i], GetParam().names[i]);
     const MmlTrackNameProblems problems = FindMmlTrackNameProblems(channels);

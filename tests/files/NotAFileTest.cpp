@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 bool IsDefaults(const TChannelData &record) {
-    const TChannelData defaults = DefaultChannelValues();
+    const TChannelData defaults = DefaultChannelValues(0);
     return std::ranges::all_of(kValueFields,
                                [&](ValueField field) { return record.*field == defaults.*field; });
 }
@@ -39,12 +39,12 @@ const ReaderCase kReaders[] = {
     {"ChannelIniLoad",
      [](const std::string &path) {
          TChannelData record{};
-         return !LoadChannelIni(path, record) && IsDefaults(record);
+         return !LoadChannelIni(path, record, 0) && IsDefaults(record);
      }},
     {"ChannelIniSave",
      [](const std::string &path) {
          try {
-             SaveChannelIni(path, DefaultChannelValues());
+             SaveChannelIni(path, DefaultChannelValues(0), 0);
          } catch (const EIniWriteError &) {
              return true;
          }

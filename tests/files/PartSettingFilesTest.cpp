@@ -25,6 +25,9 @@ struct SettingCase {
     std::string iniLine;  // under [Part]
     std::string mml;      // the setting on its channel's line of the Part block
     std::string smf;      // the events it adds to channel 3's track, as hex
+    // Where they go: after the track's first events of this many bytes, or
+    // at the end of its set-up.
+    std::size_t smfAfter = std::string::npos;
 };
 
 std::ostream &operator<<(std::ostream &out, const SettingCase &c) {
@@ -48,6 +51,12 @@ const SettingCase kSettings[] = {
      "XxF0,x41,x10,x42,x12,x40,x13,x1A,x64,x2F,xF7", "00 F0 0A 41 10 42 12 40 13 1A 64 2F F7"},
     {"VelocityOffset", &TChannelData::VelocityOffset, 0, "VelocityOffset=0",
      "XxF0,x41,x10,x42,x12,x40,x13,x1B,x00,x12,xF7", "00 F0 0A 41 10 42 12 40 13 1B 00 12 F7"},
+    // The bank and program follow again in the MML, and come after it in the
+    // Standard MIDI File (after volume and expression), so that the module
+    // takes the program as a drum set.
+    {"RhythmPart", &TChannelData::RhythmPart, 2, "RhythmPart=2",
+     "XxF0,x41,x10,x42,x12,x40,x13,x15,x02,x16,xF7 H8,1@33",
+     "00 F0 0A 41 10 42 12 40 13 15 02 16 F7", 8},
 };
 
 std::string Hex(std::string_view bytes) {
@@ -73,21 +82,21 @@ class PartSettingFiles : public files_test::ScratchFolderTest,
 
 TEST_P(PartSettingFiles, IniFileKeepsItUnderItsKeyAndReadsItBack) {
     const SettingCase &c = GetParam();
-    TChannelData record = DefaultChannelValues();
+    TChannelData record = DefaultChannelValues(0);
     record.*c.field = c.value;
-    SaveChannelIni(PathOf("a.ini"), record);
+    SaveChannelIni(PathOf("a.ini"), record, 0);
     const std::string text = ReadBytes(PathOf("a.ini"));
     EXPECT_NE(text.find("[Part]\n" + c.iniLine + "\n"), std::string::npos) << text;
 
-    TChannelData read = DefaultChannelValues();
-    ASSERT_TRUE(LoadChannelIni(PathOf("a.ini"), read));
+    TChannelData read = DefaultChannelValues(0);
+    ASSERT_TRUE(LoadChannelIni(PathOf("a.ini"), read, 0));
     EXPECT_EQ(read.*c.field, c.value);
 
     // Back at its default over a file that has the key, the key follows.
     record.*c.field = ParameterOf(c.field).defaultValue;
-    SaveChannelIni(PathOf("a.ini"), record);
+    SaveChannelIni(PathOf("a.ini"), record, 0);
     read.*c.field = c.value;
-    LoadChannelIni(PathOf("a.ini"), read);
+    LoadChannelIni(PathOf("a.ini"), read, 0);
     EXPECT_EQ(read.*c.field, ParameterOf(c.field).defaultValue);
 }
 
@@ -100,7 +109,7 @@ TEST_P(PartSettingFiles, MmlWritesItInThePartBlockAfterTheEnvelope) {
     EXPECT_EQ(with.str(), plain.str() + "\n/*   Part\t*/\n0C " + c.mml + "\n");
 }
 
-TEST_P(PartSettingFiles, MidiFileAddsItAtTheEndOfItsChannelsTrack) {
+TEST_P(PartSettingFiles, MidiFileAddsItToItsChannelsTrack) {
     const SettingCase &c = GetParam();
     std::ostringstream plain, with;
     WriteSmf(plain, WorkedExampleChannels());
@@ -112,7 +121,8 @@ TEST_P(PartSettingFiles, MidiFileAddsItAtTheEndOfItsChannelsTrack) {
     // Channel 3's track: header at 26 + 2 * 135; its events end 4 bytes
     // (delay and end of track) before the next header.
     constexpr std::size_t kTrack = 26 + 2 * 135;
-    const std::size_t end = kTrack + 135 - 4;
+    const std::size_t end =
+        c.smfAfter == std::string::npos ? kTrack + 135 - 4 : kTrack + 8 + c.smfAfter;
     EXPECT_EQ(before.substr(0, kTrack + 4), after.substr(0, kTrack + 4)); // up to the length
     EXPECT_EQ(Hex(after.substr(kTrack + 4, 4)), Hex(std::string{0, 0, 0, char(0x7F + addedBytes)}));
     EXPECT_EQ(after.substr(kTrack + 8, end - kTrack - 8), before.substr(kTrack + 8, end - kTrack - 8));
@@ -130,16 +140,78 @@ TEST(PartSettingFiles, EveryRowOfThePartGroupHasACase) {
 class PartSettingIni : public files_test::ScratchFolderTest {};
 
 TEST_F(PartSettingIni, DefaultsAddNoKeyAndMissingKeysGiveTheDefaults) {
-    SaveChannelIni(PathOf("a.ini"), DefaultChannelValues());
+    SaveChannelIni(PathOf("a.ini"), DefaultChannelValues(0), 0);
     EXPECT_EQ(ReadBytes(PathOf("a.ini")).find("[Part]"), std::string::npos);
 
     WriteBytes(PathOf("b.ini"), "[Part]\nPan=oops\n");
-    TChannelData read = DefaultChannelValues();
+    TChannelData read = DefaultChannelValues(0);
     read.Pan = 3;
     read.KeyShift = 7;
-    LoadChannelIni(PathOf("b.ini"), read);
+    LoadChannelIni(PathOf("b.ini"), read, 0);
     EXPECT_EQ(read.Pan, 64);
     EXPECT_EQ(read.KeyShift, 0);
+}
+
+// The rhythm assignment starts at drum map 1 on channel 10 and at normal on
+// every other channel: each file says it only where it differs from that.
+struct ChannelDefaultCase {
+    std::string name;
+    int channel;
+    int value;
+    bool offDefault;
+};
+
+std::ostream &operator<<(std::ostream &out, const ChannelDefaultCase &c) {
+    return out << c.name;
+}
+
+class RhythmPartDefault : public files_test::ScratchFolderTest,
+                          public testing::WithParamInterface<ChannelDefaultCase> {};
+
+TEST_P(RhythmPartDefault, FilesSayItOnlyOffTheChannelsOwnDefault) {
+    const ChannelDefaultCase &c = GetParam();
+    ChannelBank channels = DefaultChannelBank();
+    SetTrackName(channels[c.channel], "0B"); // the MML writes named channels
+    channels[c.channel].RhythmPart = c.value;
+    std::ostringstream mml, smf, defaultSmf;
+    WriteMml(mml, channels);
+    WriteSmf(smf, channels);
+    WriteSmf(defaultSmf, DefaultChannelBank());
+    EXPECT_EQ(mml.str().find("/*   Part") != std::string::npos, c.offDefault);
+    EXPECT_EQ(smf.str() != defaultSmf.str(), c.offDefault);
+    EXPECT_EQ(!SettingsLossQuestion(SaveAsKind::Settings, channels).empty(), c.offDefault);
+
+    SaveChannelIni(PathOf("c.ini"), channels[c.channel], c.channel);
+    EXPECT_EQ(ReadBytes(PathOf("c.ini")).find("RhythmPart=") != std::string::npos, c.offDefault);
+    TChannelData read = DefaultChannelValues(c.channel);
+    read.RhythmPart = -1;
+    LoadChannelIni(PathOf("c.ini"), read, c.channel);
+    EXPECT_EQ(read.RhythmPart, c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, RhythmPartDefault,
+                         testing::Values(ChannelDefaultCase{"DrumChannelAtDrumMap1", 9, 1, false},
+                                         ChannelDefaultCase{"DrumChannelSetToNormal", 9, 0, true},
+                                         ChannelDefaultCase{"DrumChannelAtDrumMap2", 9, 2, true},
+                                         ChannelDefaultCase{"FirstChannelNormal", 0, 0, false},
+                                         ChannelDefaultCase{"FirstChannelAtDrumMap1", 0, 1, true},
+                                         ChannelDefaultCase{"EleventhChannelAtDrumMap2", 10, 2,
+                                                            true}),
+                         [](const auto &info) { return info.param.name; });
+
+TEST(RhythmPartDefault, SettingsAndOlderFullSetUpsGiveEachChannelItsOwn) {
+    std::ostringstream nn;
+    WriteSettingsFile(nn, DefaultChannelBank());
+    // A full set-up written before the rhythm assignment was kept: no entry.
+    const std::string olderNnx = nn.str() + std::string(kPartSettingsTag) + std::string(1, '\0');
+    for (const std::string &bytes : {nn.str(), olderNnx}) {
+        const SettingsReadResult read = ParseSettingsFile(bytes);
+        ASSERT_EQ(read.status, SettingsReadStatus::Ok);
+        for (int channel = 0; channel < kChannelCount; ++channel)
+            EXPECT_EQ(read.channels[channel].RhythmPart,
+                      channel == kDrumChannel ? kRhythmDrumMap1 : kRhythmNormal)
+                << channel;
+    }
 }
 
 // Every field of every channel, the part settings included, differs.
@@ -175,8 +247,8 @@ TEST_F(FullSetUpTest, SettingsFileReadsWithThePartSettingsAtTheirDefaults) {
     ASSERT_TRUE(SaveBankAs(SaveAsKind::Settings, PathOf("set.nn"), Scrambled()));
     ChannelBank read{};
     ASSERT_EQ(LoadSettingsInto(PathOf("set.nn"), read), SettingsReadStatus::Ok);
-    for (const TChannelData &record : read)
-        EXPECT_TRUE(PartSettingsOffDefault(record).empty());
+    for (int index = 0; index < kChannelCount; ++index)
+        EXPECT_TRUE(PartSettingsOffDefault(read[index], index).empty()) << index;
 }
 
 TEST_F(FullSetUpTest, UnknownEntriesAreSkippedAndACutExtensionRefused) {

@@ -22,7 +22,7 @@ ChannelBank VariedChannels() {
     ChannelBank channels;
     for (int index = 0; index < kChannelCount; ++index) {
         TChannelData &record = channels[index];
-        record = DefaultChannelValues();
+        record = DefaultChannelValues(index);
         for (std::size_t f = 0; f < kValueFields.size(); ++f)
             record.*kValueFields[f] = static_cast<std::int32_t>(index * 100 + f) - 64;
         SetTrackName(record, std::to_string(index + 1) + "ch");

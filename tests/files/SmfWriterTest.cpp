@@ -79,7 +79,7 @@ TEST(SmfWriter, WorkedExampleIsWrittenExactly) {
 
 TEST(SmfWriter, NamesAreNotWrittenAndUnnamedChannelsAreWrittenAlike) {
     ChannelBank named;
-    named.fill(DefaultChannelValues());
+    named = DefaultChannelBank();
     ChannelBank unnamed = named;
     for (TChannelData &record : named)
         SetTrackName(record, "Piano");
@@ -101,7 +101,7 @@ class SmfClampTable : public testing::TestWithParam<ClampCase> {};
 TEST_P(SmfClampTable, DataBytesStayWithinSevenBits) {
     const ClampCase &c = GetParam();
     ChannelBank channels;
-    channels.fill(DefaultChannelValues());
+    channels = DefaultChannelBank();
     channels[5].*c.field = c.value;
     const Bytes track = TrackOf(Smf(channels), 5);
     EXPECT_EQ(track[c.trackOffset], c.expected);

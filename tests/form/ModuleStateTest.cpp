@@ -24,7 +24,7 @@ ChannelBank FileChannels() {
     ChannelBank bank{};
     for (int channel = 0; channel < kChannelCount; ++channel) {
         TChannelData &record = bank[channel];
-        record = DefaultChannelValues();
+        record = DefaultChannelValues(channel);
         record.Volume = 64 + channel;
         record.Attack = channel - 8;
         record.Chorus = 3 * channel;

@@ -56,6 +56,15 @@ void ParameterTest::everyPartParameterIsBoundAndSendsWhateverItsWidgetsAreCalled
     for (const PartParameter &row : kPartParameters) {
         if (row.carrier == Carrier::Bank)
             continue;
+        if (!row.choices.empty()) {
+            // A setting of named states is a list of them instead.
+            const ChoiceControl *choice = form->ChoiceOf(row);
+            QVERIFY2(choice && choice->box && !form->PairOf(row), row.caption);
+            QCOMPARE(choice->box->count(), qsizetype(row.choices.size()));
+            QCOMPARE(row.maximum - row.minimum + 1, int(row.choices.size()));
+            QCOMPARE(choice->box->currentIndex(), row.defaultValue - row.minimum);
+            continue;
+        }
         const ControlPair *pair = form->PairOf(row);
         QVERIFY2(pair && pair->edit && pair->bar, row.caption);
         QVERIFY2(!edits.contains(pair->edit), row.caption);
@@ -239,7 +248,7 @@ void ParameterTest::velocityPairMovesInStepAndSendsNothing() {
 }
 
 void ParameterTest::showChannelSendsOnlyChangedFields() {
-    form->Channels[3] = DefaultChannelValues();
+    form->Channels[3] = DefaultChannelValues(3);
     form->Channels[3].Cutoff = -20;
     form->Channels[3].Chorus = 10;
     form->CurrentChannel = 3;

@@ -77,6 +77,7 @@ class PartOverviewTest : public QObject {
     void aMutedPartStaysSilentAfterAResetFromTheMenu_data();
     void aMutedPartStaysSilentAfterAResetFromTheMenu();
     void theOverviewShowsWhatALoadBrought();
+    void theMarkAndTheProgramFollowTheRhythmPart();
     void theSelectorNamesEachTrackBesideItsNumber();
 
   private:
@@ -441,6 +442,8 @@ void PartOverviewTest::theOverviewShowsWhatALoadBrought() {
     QCOMPARE(Cell(*form, 5, OverviewColumnKind::Changed)->text(), QStringLiteral("*"));
     QVERIFY(Cell(*form, 5, OverviewColumnKind::Changed)->toolTip().contains("Cutoff"));
     QCOMPARE(Cell(*form, 6, OverviewColumnKind::Changed)->text(), QString());
+    // A settings file cannot say otherwise: the drum channel is at drum map 1.
+    QCOMPARE(Cell(*form, 9, OverviewColumnKind::Changed)->text(), QString());
     QCOMPARE(form->ComboBox1->itemText(5), QStringLiteral("6 Piano"));
     // The tone names are those the program list shows for the channel: the
     // variation's own, and the drum channel's sets.
@@ -450,6 +453,20 @@ void PartOverviewTest::theOverviewShowsWhatALoadBrought() {
         QCOMPARE(Cell(*form, channel, OverviewColumnKind::Program)->text(),
                  form->ComboBox2->currentText());
     }
+}
+
+void PartOverviewTest::theMarkAndTheProgramFollowTheRhythmPart() {
+    const QString piano = Cell(*form, 0, OverviewColumnKind::Program)->text();
+    const QString standard = Cell(*form, 9, OverviewColumnKind::Program)->text();
+    QVERIFY(piano != standard);
+    auto *rhythm = form->findChild<QComboBox *>(QStringLiteral("ComboBox3"));
+    rhythm->setCurrentIndex(2);
+    emit rhythm->activated(2);
+    QCOMPARE(Cell(*form, 0, OverviewColumnKind::Changed)->text(), QStringLiteral("*"));
+    QVERIFY(Cell(*form, 0, OverviewColumnKind::Changed)
+                ->toolTip()
+                .contains(QStringLiteral("ﾘｽﾞﾑﾊﾟｰﾄ")));
+    QCOMPARE(Cell(*form, 0, OverviewColumnKind::Program)->text(), standard);
 }
 
 void PartOverviewTest::theSelectorNamesEachTrackBesideItsNumber() {

@@ -17,6 +17,7 @@
 
 namespace {
 constexpr int kPanEdit = 19;
+constexpr int kRhythmChoice = 3;
 constexpr int kKeyShiftEdit = 23;
 
 void PickChannel(TForm1 &form, int index) {
@@ -37,6 +38,8 @@ class PartSettingTest : public QObject {
     void savingASettingsFileAsksFirst_data();
     void savingASettingsFileAsksFirst();
     void fullSetUpSavesAndOpensEverything();
+    void rhythmPartFollowsEachChannelsReset();
+    void rhythmPartIsKeptLikeEveryPartSetting();
 
   private:
     void ExpectModuleAsShown();
@@ -199,6 +202,57 @@ void PartSettingTest::fullSetUpSavesAndOpensEverything() {
     harness->Trigger("Save1");
     QVERIFY(harness->writeQuestions.isEmpty());
     QCOMPARE(ReadSettingsFile((path + QStringLiteral(".nnx")).toStdString()).channels[9].Pan, 0);
+}
+
+// Channel 10 starts at drum map 1 and the others at normal, whatever
+// "default.ini" copies from channel 1 to all of them, and whichever channel
+// makes it.
+void PartSettingTest::rhythmPartFollowsEachChannelsReset() {
+    const auto expectResets = [&](const char *when) {
+        const ChannelBank shown = form->ShownSetUp();
+        for (int channel = 0; channel < kChannelCount; ++channel)
+            QVERIFY2(shown[channel].RhythmPart ==
+                         (channel == kDrumChannel ? kRhythmDrumMap1 : kRhythmNormal),
+                     when);
+    };
+    expectResets("at the start");
+    PickChannel(*form, kDrumChannel);
+    harness->Trigger("KD1");
+    harness->Trigger("New1");
+    expectResets("after New with channel 10 as the default");
+    ExpectModuleAsShown();
+    // Channel 1 at drum map 2 as the default: every channel plays drums.
+    auto *rhythm = form->findChild<QComboBox *>(QStringLiteral("ComboBox%1").arg(kRhythmChoice));
+    rhythm->setCurrentIndex(kRhythmDrumMap2);
+    emit rhythm->activated(kRhythmDrumMap2);
+    harness->Trigger("KD1");
+    harness->Trigger("New1");
+    for (const TChannelData &record : form->ShownSetUp())
+        QCOMPARE(record.RhythmPart, kRhythmDrumMap2);
+    ExpectModuleAsShown();
+}
+
+void PartSettingTest::rhythmPartIsKeptLikeEveryPartSetting() {
+    auto *rhythm = form->findChild<QComboBox *>(QStringLiteral("ComboBox%1").arg(kRhythmChoice));
+    QVERIFY(rhythm);
+    QCOMPARE(rhythm->count(), 3);
+    QCOMPARE(rhythm->itemText(1), QStringLiteral("ﾄﾞﾗﾑ1"));
+    PickChannel(*form, kDrumChannel);
+    rhythm->setCurrentIndex(kRhythmNormal);
+    emit rhythm->activated(kRhythmNormal);
+    ExpectModuleAsShown();
+    harness->Trigger("Undo1");
+    QCOMPARE(rhythm->currentIndex(), kRhythmDrumMap1);
+    ExpectModuleAsShown();
+    harness->Trigger("Redo1");
+    QCOMPARE(form->ShownSetUp()[kDrumChannel].RhythmPart, kRhythmNormal);
+
+    const QString path = harness->AppDir() + QStringLiteral("set.nn");
+    harness->writeAnswers.push_back(false);
+    harness->AnswerDialog(path, 3);
+    harness->Trigger("SaveAs1");
+    QCOMPARE(harness->writeQuestions.size(), 1);
+    QVERIFY(harness->writeQuestions.first().contains(QStringLiteral("ﾁｬﾈﾙ10: ﾘｽﾞﾑﾊﾟｰﾄ")));
 }
 
 QTEST_MAIN(PartSettingTest)

@@ -46,6 +46,20 @@ QByteArray NumberedLines(const QByteArray &name) {
     return bytes;
 }
 
+// The window started over lists whose lines name their file, so that a test
+// sees which file is shown (no tone has a name of its own), on `channel`.
+TForm1 &StartOnMarkedLists(FormHarness &harness, int channel) {
+    harness.CopyShippedData();
+    for (const char *name : {"program", "cm-64pcm", "cm-64la", "0-drum", "1-drum", "2-drum"})
+        harness.WriteFile(QStringLiteral("data/%1.dat").arg(QLatin1String(name)),
+                          Lines(128, QByteArray(name) + ".dat "));
+    harness.WriteFile(QStringLiteral("data/tones.dat"), {});
+    TForm1 &form = harness.Start();
+    form.ComboBox1->setCurrentIndex(channel);
+    emit form.ComboBox1->activated(channel);
+    return form;
+}
+
 int ItemWithTag(const ColumnMenu *menu, int tag) {
     for (int index = 0; index < menu->Count(); ++index)
         if (!menu->ItemAt(index).separator && menu->ItemAt(index).tag == tag)
@@ -61,6 +75,8 @@ class ProgramTest : public QObject {
     void pickingAProgramSendsBankAndProgramAndRefillsTheVariations();
     void listFollowsChannelAndBank_data();
     void listFollowsChannelAndBank();
+    void rhythmPartDecidesTheList_data();
+    void rhythmPartDecidesTheList();
     void aVariationListsItsOwnToneNames_data();
     void aVariationListsItsOwnToneNames();
     void cm64BankLeavesTheVariationMenuEmptyUnlessShown();
@@ -123,16 +139,7 @@ void ProgramTest::listFollowsChannelAndBank() {
     QFETCH(QString, variation);
     QFETCH(QString, list);
     FormHarness harness;
-    harness.CopyShippedData();
-    // Mark each list's first line so the test sees which file is shown.
-    for (const char *name : {"program", "cm-64pcm", "cm-64la", "0-drum", "1-drum", "2-drum"})
-        harness.WriteFile(QStringLiteral("data/%1.dat").arg(QLatin1String(name)),
-                          Lines(128, QByteArray(name) + ".dat "));
-    // No tone has a name of its own, so every list shows its file's lines.
-    harness.WriteFile(QStringLiteral("data/tones.dat"), {});
-    TForm1 &form = harness.Start();
-    form.ComboBox1->setCurrentIndex(channel);
-    emit form.ComboBox1->activated(channel);
+    TForm1 &form = StartOnMarkedLists(harness, channel);
     harness.Type(form.Edit11, map);
     harness.Type(form.Edit12, variation);
     QVERIFY(harness.errors.isEmpty());
@@ -140,6 +147,54 @@ void ProgramTest::listFollowsChannelAndBank() {
     QCOMPARE(form.ComboBox2->itemText(3), list + QStringLiteral(" 3"));
     if (channel == kDrumChannel)
         QCOMPARE(form.PopupMenu1->Count(), 0);
+}
+
+void ProgramTest::rhythmPartDecidesTheList_data() {
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QStringList>("sent");
+    QTest::newRow("channel 1 to drum map 2")
+        << 0 << 2 << "0-drum.dat"
+        << QStringList{"F0 41 10 42 12 40 11 15 02 18 F7", "B0 00 00", "B0 20 00", "C0 00"};
+    QTest::newRow("channel 10 to normal")
+        << kDrumChannel << 0 << "program.dat"
+        << QStringList{"F0 41 10 42 12 40 10 15 00 1B F7", "B9 00 00", "B9 20 00", "C9 00"};
+    QTest::newRow("channel 10 from drum map 1 to 2: still drums")
+        << kDrumChannel << 2 << "0-drum.dat" << QStringList{"F0 41 10 42 12 40 10 15 02 19 F7"};
+}
+
+// The rhythm assignment picks the list and, where it changes what the
+// program means, sends the bank and program again after itself.
+void ProgramTest::rhythmPartDecidesTheList() {
+    QFETCH(int, channel);
+    QFETCH(int, choice);
+    QFETCH(QString, list);
+    QFETCH(QStringList, sent);
+    FormHarness harness;
+    TForm1 &form = StartOnMarkedLists(harness, channel);
+    auto *rhythm = form.findChild<QComboBox *>(QStringLiteral("ComboBox3"));
+    QVERIFY(rhythm);
+    QCOMPARE(rhythm->currentIndex(), channel == kDrumChannel ? 1 : 0);
+    harness.ClearTraffic();
+    rhythm->setCurrentIndex(choice);
+    emit rhythm->activated(choice);
+    QVERIFY(harness.errors.isEmpty());
+    QCOMPARE(harness.Sent(), sent);
+    QCOMPARE(form.ComboBox2->itemText(3), list + QStringLiteral(" 3"));
+    if (list != QStringLiteral("program.dat"))
+        QCOMPARE(form.PopupMenu1->Count(), 0);
+    QCOMPARE(form.ShownSetUp()[channel].RhythmPart, choice);
+
+    // Shown again from the record after a trip to another channel.
+    const int other = channel == 0 ? 1 : 0;
+    form.ComboBox1->setCurrentIndex(other);
+    emit form.ComboBox1->activated(other);
+    QCOMPARE(form.ComboBox2->itemText(3), QStringLiteral("program.dat 3"));
+    form.ComboBox1->setCurrentIndex(channel);
+    emit form.ComboBox1->activated(channel);
+    QCOMPARE(rhythm->currentIndex(), choice);
+    QCOMPARE(form.ComboBox2->itemText(3), list + QStringLiteral(" 3"));
 }
 
 void ProgramTest::aVariationListsItsOwnToneNames_data() {

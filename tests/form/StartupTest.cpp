@@ -43,7 +43,7 @@ void StartupTest::startupResetsThenSendsEveryChannelAndFillsTheBank() {
     QCOMPARE(form.ComboBox1->currentText(), QStringLiteral("1 0A")); // the number, then the name
     QCOMPARE(form.Edit18->text(), QStringLiteral("0A"));
     QCOMPARE(TrackNameOf(form.Channels[0]), std::string("0A"));
-    const TChannelData defaults = DefaultChannelValues();
+    const TChannelData defaults = DefaultChannelValues(0);
     for (int index = 0; index < kChannelCount; ++index) {
         for (ValueField field : kValueFields)
             QCOMPARE(form.Channels[index].*field, defaults.*field);
@@ -272,7 +272,7 @@ void StartupTest::sendChannelSendsAllThirtyOneMessagesOnItsChannel() {
     TForm1 &form = harness.Start();
     form.ComboBox1->setCurrentIndex(2);
     form.CurrentChannel = 2;
-    form.Channels[5] = DefaultChannelValues();
+    form.Channels[5] = DefaultChannelValues(5);
     form.Channels[5].VibRate = -64;
     form.Channels[5].Release = 63;
     harness.ClearTraffic();

@@ -263,7 +263,7 @@ void UnsavedChangesTest::loadThenSaveKeepsEveryByte() {
             std::array<std::uint8_t, kRecordSize> record{};
             for (std::uint8_t &byte : record)
                 byte = static_cast<std::uint8_t>(anyByte(random));
-            TChannelData data = RecordFromBytes(record);
+            TChannelData data = RecordFromBytes(record, channel);
             // Values near the controls' ranges as often as wild ones.
             for (ValueField field : kValueFields)
                 data.*field = round % 2 ? anyValue(random) : smallValue(random);

@@ -71,7 +71,7 @@ void WindowUseTest::cleanup() { harness.reset(); }
 void WindowUseTest::tabGoesThroughTheControlsInTheDesignedOrder() {
     // Vibrato, Low Pass Filter, Envelope, the channel, Preview (the octave's
     // arrows are no stop), Program, Volume, Effect, the track name, the part
-    // settings at the right; round again.
+    // settings at the right, the rhythm assignment's list last; round again.
     const QStringList designed{"Edit1",      "TrackBar1", "Edit2",      "TrackBar2", "Edit3",      "TrackBar3",
                                "Edit4",      "TrackBar4", "Edit6",      "TrackBar6", "Edit7",      "TrackBar7",
                                "Edit8",      "TrackBar8", "Edit9",      "TrackBar9", "ComboBox1",  "Edit10",
@@ -80,7 +80,7 @@ void WindowUseTest::tabGoesThroughTheControlsInTheDesignedOrder() {
                                "TrackBar17", "Edit18",    "Edit19",     "TrackBar19", "Edit20",
                                "TrackBar20", "Edit21",    "TrackBar21", "Edit22",    "TrackBar22",
                                "Edit23",     "TrackBar23", "Edit24",    "TrackBar24", "Edit25",
-                               "TrackBar25", "Edit1"};
+                               "TrackBar25", "ComboBox3", "Edit1"};
     QStringList visited{FocusName()};
     while (visited.size() < designed.size()) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -88,7 +88,7 @@ void WindowUseTest::tabGoesThroughTheControlsInTheDesignedOrder() {
     }
     QCOMPARE(visited, designed);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    QCOMPARE(FocusName(), QStringLiteral("TrackBar25"));
+    QCOMPARE(FocusName(), QStringLiteral("ComboBox3"));
     QVERIFY(harness->Sent().isEmpty());
 }
 

@@ -32,15 +32,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzz::WriteFile(file, fuzz::AsText(data, size));
 
     TChannelData loaded{};
-    LoadChannelIni(file.string(), loaded);
+    LoadChannelIni(file.string(), loaded, 0);
     const TChannelData written = DifferentValues(loaded);
-    SaveChannelIni(file.string(), written);
+    SaveChannelIni(file.string(), written, 0);
     TChannelData reloaded{};
-    LoadChannelIni(file.string(), reloaded);
+    LoadChannelIni(file.string(), reloaded, 0);
     fuzz::Require(SameValues(reloaded, written), "the values saved over a file load back");
 
     const std::string once = fuzz::ReadFile(file);
-    SaveChannelIni(file.string(), written);
+    SaveChannelIni(file.string(), written, 0);
     fuzz::Require(fuzz::ReadFile(file) == once, "saving the same values again changes nothing");
     return 0;
 }

@@ -1,7 +1,8 @@
-#include "synth/GsPartLayer.h"
 #include "OfflineRendering.h"
 #include "SoundMeasures.h"
+#include "gs/Banks.h"
 #include "midi/SystemMessages.h"
+#include "synth/GsPartLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -315,6 +316,66 @@ TEST_F(Banks, Channel10PlaysDrums) {
     const auto piano = sound::Mono(PlayTone(0, 0, 0, kClosedHiHat));
     EXPECT_GT(sound::Brightness(drums), 5 * sound::Brightness(piano));
 }
+
+// "Use for rhythm part" heard both ways: channel 1 set to a drum map plays
+// drums, channel 10 set to normal plays the instrument, whether the data set
+// comes before the program or after it, and a GS Reset puts channel 10 back.
+struct RhythmCase {
+    std::string name;
+    int channel;
+    int rhythmPart;
+    bool beforeProgram;
+    bool resetAfter;
+    bool drums; // what is heard
+};
+
+std::ostream &operator<<(std::ostream &out, const RhythmCase &c) {
+    return out << c.name;
+}
+
+class RhythmPart : public testing::TestWithParam<RhythmCase> {};
+
+std::vector<float> PlayAssigned(const RhythmCase &c, int key) {
+    auto synth = BuiltinSynth::StartOffline();
+    if (!synth)
+        return {};
+    const auto assign = sysex::GsDataSet(sysex::GsPartAddress(c.channel, 0x15),
+                                         static_cast<std::uint8_t>(c.rhythmPart));
+    const int status = c.channel;
+    SendAll(*synth, {{0xB0 | status, 91, 0}, {0xB0 | status, 93, 0}});
+    if (c.beforeProgram)
+        synth->SendLong(assign);
+    SendAll(*synth, {{0xB0 | status, 0, 0}, {0xC0 | status, 0, 0}});
+    if (!c.beforeProgram)
+        synth->SendLong(assign);
+    if (c.resetAfter) {
+        synth->SendLong(sysex::kGsReset);
+        SendAll(*synth, {{0xB0 | status, 91, 0}, {0xB0 | status, 93, 0}});
+    }
+    SendAll(*synth, {{0x90 | status, key, kVelocity}});
+    return Render(*synth, 0.5);
+}
+
+TEST_P(RhythmPart, TheAssignmentDecidesWhetherThePartPlaysDrums) {
+    const RhythmCase &c = GetParam();
+    constexpr int kClosedHiHat = 42;
+    const auto heard = PlayAssigned(c, kClosedHiHat);
+    const auto drums = PlayTone(kDrumChannel, 0, 0, kClosedHiHat);
+    const auto piano = PlayTone(0, 0, 0, kClosedHiHat);
+    ASSERT_GT(Difference(drums, piano), kDifferent);
+    EXPECT_LT(Difference(heard, c.drums ? drums : piano), kSame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Assignments, RhythmPart,
+    testing::Values(RhythmCase{"ChannelOneToDrumMap2", 0, 2, true, false, true},
+                    RhythmCase{"ChannelOneToDrumMap1AfterItsProgram", 0, 1, false, false, true},
+                    RhythmCase{"DrumChannelToNormal", kDrumChannel, 0, true, false, false},
+                    RhythmCase{"DrumChannelToNormalAfterItsProgram", kDrumChannel, 0, false, false,
+                               false},
+                    RhythmCase{"DrumChannelBackAfterAReset", kDrumChannel, 0, true, true, true},
+                    RhythmCase{"ChannelOneBackAfterAReset", 0, 2, true, true, false}),
+    [](const auto &info) { return info.param.name; });
 
 TEST_F(Banks, DrumSetsFollowTheProgramAndFallBackToStandard) {
     constexpr int kSnare = 38;

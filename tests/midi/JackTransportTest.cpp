@@ -492,9 +492,8 @@ TEST_F(JackTransport, TheSetUpSentBeforePlayingArrivesBeforeTheSong) {
     RecordingMidiPlatform counting({"count"});
     CMidiOutDevice counter{counting};
     ASSERT_TRUE(counter.Open(0));
-    const TChannelData record = DefaultChannelValues();
     for (int channel = 0; channel < kChannelCount; ++channel)
-        TransmitChannel(counter, channel, record, PartSettings::All);
+        TransmitChannel(counter, channel, DefaultChannelValues(channel), PartSettings::All);
     const std::vector<std::string> setUp = counting.MessageTexts();
 
     JackMidiReceiver receiver("sonvara-song-probe");
@@ -504,7 +503,7 @@ TEST_F(JackTransport, TheSetUpSentBeforePlayingArrivesBeforeTheSong) {
     CMidiOutDevice device{platform};
     ASSERT_TRUE(device.Open(ListedId(platform, receiver)));
     for (int channel = 0; channel < kChannelCount; ++channel)
-        TransmitChannel(device, channel, record, PartSettings::All);
+        TransmitChannel(device, channel, DefaultChannelValues(channel), PartSettings::All);
     const auto song = handmade::Song(20, 8);
     auto progress = std::make_shared<PlaybackProgress>();
     device.Play(song, 0, progress);

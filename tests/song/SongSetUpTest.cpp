@@ -22,7 +22,7 @@ song::SongSetUp SetUpOf(const std::string &file) {
 }
 
 TChannelData Defaults(std::initializer_list<std::pair<ValueField, int>> changes = {}) {
-    TChannelData record = DefaultChannelValues();
+    TChannelData record = DefaultChannelValues(0);
     for (const auto &[field, value] : changes)
         record.*field = value;
     return record;
@@ -94,6 +94,14 @@ TEST(SongSetUp, ReadsEachRuleAsAModuleDoes) {
              .Sysex(0, 0xF0, {0x41, 0x10, 0x42, 0x12, 0x40, 0x11, 0x1B, 0x30, 0x00, 0xF7})
              .At(0, {0x90, 60, 100}),
          Defaults({{&F::KeyShift, 5}, {&F::VelocityDepth, 0x50}})},
+        {"the rhythm assignment to drum map 2",
+         Track().Sysex(0, 0xF0, {0x41, 0x10, 0x42, 0x12, 0x40, 0x11, 0x15, 0x02, 0x18, 0xF7})
+             .At(0, {0x90, 60, 100}),
+         Defaults({{&F::RhythmPart, 2}})},
+        {"GS Reset puts the part back to normal",
+         Track().Sysex(0, 0xF0, {0x41, 0x10, 0x42, 0x12, 0x40, 0x11, 0x15, 0x01, 0x19, 0xF7})
+             .Sysex(0, 0xF0, kGsReset).At(0, {0x90, 60, 100}),
+         Defaults()},
         {"7F 7F cancels the selection",
          Track().At(0, {0xB0, 99, 1}).At(0, {98, 0x20}).At(0, {6, 70}).At(0, {99, 0x7F})
              .At(0, {98, 0x7F}).At(0, {6, 10}).At(0, {0x90, 60, 100}),
@@ -129,6 +137,26 @@ TEST(SongSetUp, ReadsEachRuleAsAModuleDoes) {
         const auto setUp = SetUpOf(Smf(0, {Track(rule.track).End()}));
         ExpectValues(setUp.channels[0], rule.expected, rule.what);
         EXPECT_STREQ(setUp.channels[0].TrackName, "") << rule.what;
+    }
+}
+
+TEST(SongSetUp, TheDrumChannelStartsAndResetsAtDrumMap1) {
+    const Bytes toNormal{0x41, 0x10, 0x42, 0x12, 0x40, 0x10, 0x15, 0x00, 0x1B, 0xF7};
+    const struct {
+        const char *what;
+        Track track;
+        int expected;
+    } cases[] = {
+        {"nothing said", Track().At(0, {0x99, 36, 100}), kRhythmDrumMap1},
+        {"set to normal", Track().Sysex(0, 0xF0, toNormal).At(0, {0x99, 36, 100}), kRhythmNormal},
+        {"set to normal, then reset",
+         Track().Sysex(0, 0xF0, toNormal).Sysex(0, 0xF0, kGsReset).At(0, {0x99, 36, 100}),
+         kRhythmDrumMap1},
+    };
+    for (const auto &c : cases) {
+        const auto setUp = SetUpOf(Smf(0, {Track(c.track).End()}));
+        EXPECT_EQ(setUp.channels[kDrumChannel].RhythmPart, c.expected) << c.what;
+        EXPECT_EQ(setUp.channels[0].RhythmPart, kRhythmNormal) << c.what;
     }
 }
 

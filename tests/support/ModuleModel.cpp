@@ -57,11 +57,12 @@ void ModuleModel::Forget() {
 }
 
 void ModuleModel::GsReset() {
-    for (Part &part : parts_) {
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        Part &part = parts_[channel];
         part = Part{};
         for (std::size_t row = 0; row < kPartParameters.size(); ++row) {
             const PartParameter &parameter = kPartParameters[row];
-            part.values[row] = WireValue(parameter, parameter.defaultValue);
+            part.values[row] = WireValue(parameter, DefaultOn(parameter, channel));
         }
         part.bankMsb = 0;
         part.bankLsb = 0;

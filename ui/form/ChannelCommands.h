@@ -19,7 +19,8 @@ class ChannelCommands {
     // "0A", shows channel 1 and sends every channel, so that the module plays
     // what the window shows.
     void New1Click();
-    // The current channel back to "default.ini".
+    // The current channel back to "default.ini" (a part setting there at
+    // channel 1's default gives the current channel its own).
     void K2Click();
     // Sends the current channel, or every channel, again.
     void KR2Click();
@@ -36,5 +37,6 @@ class ChannelCommands {
 
 // Channel 1 as start-up and New set it up: "default.ini", named "0A".
 void LoadFirstChannel(TChannelData &record, const ChannelIniStore &inis);
-// Channel 1's values, not its name, copied to every other channel.
+// Channel 1's values, not its name, copied to every other channel; a part
+// setting at channel 1's default takes each channel's own.
 void CopyFirstChannelValues(ChannelBank &channels);

@@ -18,7 +18,7 @@ void ChannelEditor::Show(int index) {
     trackName_->setText(FromShiftJis(shownTrackName_));
     // In this order, which is the order of what the handlers send.
     parts_.Show(record, Carrier::Nrpn);
-    program_.Show(record, index);
+    program_.Show(record);
     parts_.Show(record, Carrier::Controller);
     for (Carrier carrier : {Carrier::Rpn, Carrier::GsSysEx})
         parts_.Show(record, carrier);
@@ -35,7 +35,7 @@ void ChannelEditor::Commit() {
 }
 
 void ChannelEditor::NoteOffDefault(int index) {
-    if (!PartSettingsOffDefault(channels_[index]).empty())
+    if (!PartSettingsOffDefault(channels_[index], index).empty())
         offDefaultSent_[index] = true;
 }
 
@@ -64,7 +64,7 @@ void ChannelEditor::Send(int index) {
     const TChannelData &record = channels_[index];
     TransmitChannel(device_, index, record,
                     offDefaultSent_[index] ? PartSettings::All : PartSettings::OffDefault);
-    offDefaultSent_[index] = !PartSettingsOffDefault(record).empty();
+    offDefaultSent_[index] = !PartSettingsOffDefault(record, index).empty();
 }
 
 void ChannelEditor::SendSetUp() {

@@ -17,11 +17,11 @@ QString ChannelIniStore::IniPath(const QString &name) const {
     return (name == DefaultIniName() ? folders_.configDir : folders_.appDir) + name;
 }
 
-bool ChannelIniStore::Load(const QString &name, TChannelData &record) const {
-    return LoadChannelIni(ToUtf8(IniPath(name)), record);
+bool ChannelIniStore::Load(const QString &name, TChannelData &record, int channel) const {
+    return LoadChannelIni(ToUtf8(IniPath(name)), record, channel);
 }
 
-void ChannelIniStore::Save(const QString &name, const TChannelData &record) const {
+void ChannelIniStore::Save(const QString &name, const TChannelData &record, int channel) const {
     const QString path = IniPath(name);
     if (folders_.Installed()) {
         // The shipped files are never written, even by a user who could, and
@@ -30,5 +30,5 @@ void ChannelIniStore::Save(const QString &name, const TChannelData &record) cons
             throw EIniWriteError(IniWriteErrorText(ToUtf8(path)));
         QDir().mkpath(QFileInfo(path).path());
     }
-    SaveChannelIni(ToUtf8(path), record);
+    SaveChannelIni(ToUtf8(path), record, channel);
 }

@@ -16,12 +16,12 @@ class ChannelIniStore {
     // from its own); a full path stays as it is.
     QString IniPath(const QString &name) const;
 
-    // False when something is there that cannot be read as a file; the
-    // record then holds the defaults.
-    bool Load(const QString &name, TChannelData &record) const;
+    // `channel`'s record from the file. False when something is there that
+    // cannot be read as a file; the record then holds the channel's defaults.
+    bool Load(const QString &name, TChannelData &record, int channel) const;
     // Raises EIniWriteError when the file cannot be written; installed, the
     // shipped files are never written.
-    void Save(const QString &name, const TChannelData &record) const;
+    void Save(const QString &name, const TChannelData &record, int channel) const;
 
   private:
     const ProgramFolders &folders_;

@@ -19,6 +19,7 @@
 
 void TForm1::ConnectHandlers() {
     ConnectParameterPairs();
+    ConnectChoices();
     ConnectProgramGroup();
     ConnectKeyboard();
     OnTriggered(items_.New1, &TForm1::New1Click);
@@ -69,6 +70,17 @@ void TForm1::ConnectParameterPairs() {
         connect(pair.bar, &QSlider::actionTriggered, this, [this, &pair] { RunBarHandler(pair); });
         pair.bar->installEventFilter(this);
     }
+}
+
+void TForm1::ConnectChoices() {
+    for (const ChoiceControl &choice : parts_->Choices())
+        connect(choice.box, &QComboBox::activated, this, [this, &choice] {
+            RunHandler([this, &choice] {
+                const int value = parts_->ChoicePicked(choice);
+                if (ChoosesProgramKind(*choice.parameter))
+                    program_->ProgramKindChanged(PlaysDrums(value));
+            });
+        });
 }
 
 void TForm1::RunBarHandler(const ControlPair &pair) {

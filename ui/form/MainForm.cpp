@@ -287,6 +287,10 @@ const ControlPair *TForm1::PairOf(const PartParameter &parameter) const {
     return parts_->PairOf(parameter);
 }
 
+const ChoiceControl *TForm1::ChoiceOf(const PartParameter &parameter) const {
+    return parts_->ChoiceOf(parameter);
+}
+
 void TForm1::Edit1Change(QLineEdit *sender) {
     parts_->EditChanged(*parts_->PairOf(sender));
 }

@@ -52,6 +52,7 @@ class QDragEnterEvent;
 class QDropEvent;
 class QKeyEvent;
 class Transport;
+struct ChoiceControl;
 struct ControlPair;
 struct PartParameter;
 
@@ -115,6 +116,7 @@ class TForm1 : public QMainWindow {
     // The edit and track bar bound to a row of the part table; null for a
     // row that the window has no pair for.
     const ControlPair *PairOf(const PartParameter &parameter) const;
+    const ChoiceControl *ChoiceOf(const PartParameter &parameter) const;
 
     // Program group.
     void Edit11Change();
@@ -187,6 +189,7 @@ class TForm1 : public QMainWindow {
     // Layout and menus, built once by the constructor.
     void BuildControls();
     void BuildParameterGroups(std::span<QGroupBox *const> groups);
+    void BuildChoice(QGroupBox *group, const PartParameter &parameter, int number, int labelTop);
     void BuildProgramGroup(QGroupBox *group);
     void BuildPreviewGroup(QGroupBox *group);
     void SetTabOrder(std::initializer_list<QWidget *> controls);
@@ -199,6 +202,7 @@ class TForm1 : public QMainWindow {
     void CreateParts();
     void ConnectHandlers();
     void ConnectParameterPairs();
+    void ConnectChoices();
     void ConnectProgramGroup();
     void ConnectKeyboard();
     void OnTriggered(QAction *item, void (TForm1::*handler)());

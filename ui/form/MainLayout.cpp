@@ -108,6 +108,22 @@ const ParameterLayout kParameters[] = {
     {kPart, &TChannelData::VelocityOffset, 25, 352},
 };
 
+// Where a setting of named states stands: its label, and under it a list of
+// its row's choices, "ComboBox<number>".
+struct ChoiceLayout {
+    Group group;
+    ValueField field;
+    int number;
+    int labelTop;
+};
+
+// The rhythm assignment is three states, not an amount: a list names them
+// where a bar would suggest something between normal and drums, and it fits
+// under the last pair, which a label, an edit and a bar would not.
+const ChoiceLayout kChoices[] = {
+    {kPart, &TChannelData::RhythmPart, 3, 408},
+};
+
 // The volume and effect groups leave more room between the edit and its bar.
 int BarOffset(int number) {
     return number >= 14 && number <= 17 ? 40 : 32;
@@ -294,6 +310,25 @@ void TForm1::BuildParameterGroups(std::span<QGroupBox *const> groups) {
                 control->setToolTip(QString::fromUtf8(parameter.hint));
         parts_->Bind({&parameter, edit, bar});
     }
+    for (const ChoiceLayout &item : kChoices)
+        BuildChoice(groups[item.group], ParameterOf(item.field), item.number, item.labelTop);
+}
+
+void TForm1::BuildChoice(QGroupBox *group, const PartParameter &parameter, int number,
+                         int labelTop) {
+    QLabel *label =
+        AddLabel(group, QStringLiteral("ChoiceLabel%1").arg(number).toLatin1().constData(),
+                 QString::fromUtf8(parameter.caption), {kSlotLeft, labelTop});
+    auto *box = new QComboBox(group);
+    box->setObjectName(QStringLiteral("ComboBox%1").arg(number));
+    box->setGeometry(kSlotLeft, labelTop + 16, kEditWidth, kEditHeight);
+    for (const char *name : parameter.choices)
+        box->addItem(QString::fromUtf8(name));
+    box->setCurrentIndex(parameter.defaultValue - parameter.minimum);
+    if (parameter.hint)
+        for (QWidget *control : std::initializer_list<QWidget *>{label, box})
+            control->setToolTip(QString::fromUtf8(parameter.hint));
+    parts_->Bind(ChoiceControl{&parameter, box});
 }
 
 void TForm1::BuildProgramGroup(QGroupBox *group) {

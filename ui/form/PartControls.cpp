@@ -4,7 +4,9 @@
 #include "ui/form/EditValue.h"
 #include "ui/form/HandlerRunner.h"
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QSlider>
 
 #include <algorithm>
@@ -51,38 +53,61 @@ const ControlPair *PartControls::PairOf(const PartParameter &parameter) const {
     return Find(pairs_, &ControlPair::parameter, &parameter);
 }
 
+const ChoiceControl *PartControls::ChoiceOf(const PartParameter &parameter) const {
+    const auto found = std::ranges::find(choices_, &parameter, &ChoiceControl::parameter);
+    return found == choices_.end() ? nullptr : &*found;
+}
+
+int PartControls::ChoicePicked(const ChoiceControl &choice) {
+    const int value = choice.parameter->minimum + choice.box->currentIndex();
+    Send(choice.parameter, value);
+    return value;
+}
+
 void PartControls::EditChanged(const ControlPair &pair) {
     if (BeingTyped(pair))
         return;
     const int value = ValueOf(pair);
     pair.bar->setValue(value);
-    Send(pair, value);
+    Send(pair.parameter, value);
 }
 
 void PartControls::BarChanged(const ControlPair &pair) {
     const int position = pair.bar->sliderPosition();
     handlers_.AssignText(pair.edit, pair.parameter ? ShownValue(*pair.parameter, position)
                                                    : QString::number(position));
-    Send(pair, ValueOf(pair));
+    Send(pair.parameter, ValueOf(pair));
 }
 
-void PartControls::Send(const ControlPair &pair, int value) {
-    if (pair.parameter)
-        TransmitParameter(device_, channel_, *pair.parameter, value);
+void PartControls::Send(const PartParameter *parameter, int value) {
+    if (parameter)
+        TransmitParameter(device_, channel_, *parameter, value);
 }
 
 void PartControls::Show(const TChannelData &record, Carrier carrier) {
-    for (const PartParameter *parameter : ParametersCarriedBy(carrier))
+    for (const PartParameter *parameter : ParametersCarriedBy(carrier)) {
+        const int value = record.*parameter->field;
         if (const ControlPair *pair = PairOf(*parameter))
-            handlers_.AssignText(pair->edit, ShownValue(*parameter, record.*parameter->field));
+            handlers_.AssignText(pair->edit, ShownValue(*parameter, value));
+        if (const ChoiceControl *choice = ChoiceOf(*parameter);
+            choice && choice->box->currentIndex() != value - parameter->minimum) {
+            const QSignalBlocker quiet(choice->box);
+            choice->box->setCurrentIndex(value - parameter->minimum);
+            Send(parameter, value);
+        }
+    }
 }
 
 void PartControls::Store(TChannelData &record, Carrier carrier, Unconverted unconverted) const {
-    for (const PartParameter *parameter : ParametersCarriedBy(carrier))
+    for (const PartParameter *parameter : ParametersCarriedBy(carrier)) {
+        if (const ChoiceControl *choice = ChoiceOf(*parameter);
+            choice && choice->box->currentIndex() >= 0)
+            record.*parameter->field = parameter->minimum + choice->box->currentIndex();
         if (const ControlPair *pair = PairOf(*parameter)) {
             if (IsZeroText(parameter, pair->edit->text()))
                 record.*parameter->field = 0;
             else
                 StoreEditValue(pair->edit, record.*parameter->field, unconverted);
         }
+    }
 }

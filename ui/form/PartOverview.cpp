@@ -54,11 +54,11 @@ std::vector<const PartParameter *> MarkedRows() {
     return rows;
 }
 
-// Those of them that are off their default.
-QStringList ChangedSoundParameters(const TChannelData &record) {
+// Those of them that are off their default on `channel`.
+QStringList ChangedSoundParameters(const TChannelData &record, int channel) {
     QStringList changed;
     for (const PartParameter *row : MarkedRows())
-        if (record.*row->field != row->defaultValue)
+        if (record.*row->field != DefaultOn(*row, channel))
             changed.append(QString::fromUtf8(row->caption));
     return changed;
 }
@@ -278,7 +278,7 @@ void PartOverview::Fill() {
                 flags |= Qt::ItemIsEditable;
                 break;
             case OverviewColumnKind::Program: {
-                const QString listed = p_.program.ListedProgram(row, record);
+                const QString listed = p_.program.ListedProgram(record);
                 item->setText(listed.isEmpty() ? QString::number(record.Program) : listed);
                 item->setData(kValueRole, record.Program);
                 flags |= Qt::ItemIsEditable;
@@ -295,7 +295,7 @@ void PartOverview::Fill() {
                 break;
             }
             case OverviewColumnKind::Changed: {
-                const QStringList changed = ChangedSoundParameters(record);
+                const QStringList changed = ChangedSoundParameters(record, row);
                 item->setText(changed.isEmpty() ? QString() : QStringLiteral("*"));
                 item->setToolTip(changed.join(QStringLiteral(", ")));
                 break;

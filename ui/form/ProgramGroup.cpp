@@ -57,21 +57,29 @@ int ProgramGroup::SelectedProgram() const {
 }
 
 bool ProgramGroup::OnDrumChannel() const {
-    return channel_ == kDrumChannel;
+    return drums_;
 }
 
-void ProgramGroup::Show(const TChannelData &record, int index) {
+void ProgramGroup::Show(const TChannelData &record) {
     state_.programReady = false;
+    drums_ = PlaysDrums(record.RhythmPart);
     handlers_.AssignText(w_.map, QString::number(record.Map));
     handlers_.AssignText(w_.variation, QString::number(record.Variation));
-    LoadBankList(index == kDrumChannel);
+    LoadBankList(drums_);
     shownProgram_ = record.Program;
     shownOutsideList_ = record.Program < 0 || record.Program >= w_.programs->count();
     w_.programs->setCurrentIndex(shownOutsideList_ ? -1 : record.Program);
     state_.programReady = true;
     w_.variationMenu->Clear();
-    if (index != kDrumChannel)
+    if (!drums_)
         FillVariationMenu();
+}
+
+void ProgramGroup::ProgramKindChanged(bool drums) {
+    if (drums == drums_)
+        return;
+    drums_ = drums;
+    Edit11Change();
 }
 
 void ProgramGroup::Store(TChannelData &record, Unconverted unconverted) const {
@@ -105,8 +113,8 @@ void ProgramGroup::PickProgram(int program) {
     Edit11Change();
 }
 
-QString ProgramGroup::ListedProgram(int index, const TChannelData &record) const {
-    const bool drum = index == kDrumChannel;
+QString ProgramGroup::ListedProgram(const TChannelData &record) const {
+    const bool drum = PlaysDrums(record.RhythmPart);
     const auto key = std::make_tuple(drum, record.Map, record.Variation);
     auto found = listed_.find(key);
     if (found == listed_.end()) {

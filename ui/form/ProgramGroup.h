@@ -49,9 +49,14 @@ class ProgramGroup {
     void BuildMapMenu();
     void FillVariationMenu();
 
-    // The record's bank and program, its list and its variation menu; the
-    // edits' handlers stay quiet meanwhile.
-    void Show(const TChannelData &record, int index);
+    // The record's bank and program, its list (drum sets where the record's
+    // part plays drums) and its variation menu; the edits' handlers stay
+    // quiet meanwhile.
+    void Show(const TChannelData &record);
+    // The shown part now plays drums, or no longer does: the list changes and
+    // the bank and program are sent again, so that the module takes the
+    // program as a drum set or an instrument anew.
+    void ProgramKindChanged(bool drums);
     void Store(TChannelData &record, Unconverted unconverted = Unconverted::Raise) const;
 
     // A map or variation edit changed, or a program was picked.
@@ -62,9 +67,9 @@ class ProgramGroup {
     void PickProgram(int program);
     // A map and a variation typed into their edits, as the map menu sets them.
     void PickBank(int map, int variation);
-    // The line the list shows for a channel's bank and program, the bank's
+    // The line the list shows for a record's bank and program, the bank's
     // own tone name where it is a variation; empty where the list has none.
-    QString ListedProgram(int index, const TChannelData &record) const;
+    QString ListedProgram(const TChannelData &record) const;
 
     // A variation, or a map, chosen from its pop-up menu.
     void PopClick(int tag);
@@ -89,7 +94,8 @@ class ProgramGroup {
     // it was read while the list still shows no choice.
     int shownProgram_ = 0;
     bool shownOutsideList_ = false;
-    // The lists ListedProgram has read, by drum channel, map and variation:
+    bool drums_ = false; // the shown part plays drums
+    // The lists ListedProgram has read, by drum part, map and variation:
     // the files do not change while the program runs, and every row of the
     // part overview asks after each user action.
     mutable std::map<std::tuple<bool, int, int>, std::vector<std::string>> listed_;

@@ -91,7 +91,7 @@ void TemplateMenu::MenuClick(const std::string &hint) {
     // cannot be read (a FIFO in its place, say) leaves the channel alone.
     // It brings values only: the name stays as typed.
     TChannelData loaded = editor_.ShownSetUp()[current];
-    if (!LoadChannelIni(TemplatePath(folders_.appDir, hint), loaded)) {
+    if (!LoadChannelIni(TemplatePath(folders_.appDir, hint), loaded, current)) {
         services_.showMessage(FromUtf8(std::string(kCannotLoadMessage)));
         return;
     }
@@ -113,7 +113,7 @@ void TemplateMenu::KA2Click() {
     QString name = SaveFileName(saveDialog_);
     if (name.startsWith(folders_.appDir))
         name = name.mid(folders_.appDir.size());
-    inis_.Save(name, editor_.CurrentRecord());
+    inis_.Save(name, editor_.CurrentRecord(), editor_.Current());
     const QList<QAction *> items = menu_->actions();
     for (qsizetype index = items.size() - 1; index >= kFirstGeneratedItem; --index) {
         menu_->removeAction(items[index]);
