@@ -3,6 +3,7 @@
 #include "gs/ChannelData.h"
 #include "gs/PartParameters.h"
 #include "midi/MidiConstants.h"
+#include "midi/SystemMessages.h"
 #include "song/SongEvents.h"
 #include "song/SongSetUp.h"
 #include "song/TempoMap.h"
@@ -283,6 +284,31 @@ std::vector<std::uint32_t> ResumeMessages(const Schedule &schedule, std::int64_t
     std::vector<std::uint32_t> out;
     for (int channel = 0; channel < kChannelCount; ++channel)
         channels[channel].SendTo(channel, out);
+    return out;
+}
+
+std::vector<std::vector<std::uint8_t>> ResumePartDataSets(const Schedule &schedule,
+                                                          std::int64_t nanoseconds) {
+    constexpr std::size_t kAddressAt = 6; // F0 41 dev 42 12 40 [1x yy]
+    std::map<std::pair<std::uint8_t, std::uint8_t>, std::int32_t> lastTo;
+    for (const TimedMessage &message : schedule.messages) {
+        if (message.nanoseconds >= nanoseconds)
+            break;
+        if (message.sysex < 0)
+            continue;
+        const std::vector<std::uint8_t> &bytes = schedule.sysex[static_cast<std::size_t>(message.sysex)];
+        if (IsModuleReset(std::span(bytes).subspan(1)))
+            lastTo.clear();
+        else if (sysex::IsPartDataSet(bytes))
+            lastTo[{bytes[kAddressAt], bytes[kAddressAt + 1]}] = message.sysex;
+    }
+    std::vector<std::int32_t> passed;
+    for (const auto &[address, index] : lastTo)
+        passed.push_back(index);
+    std::ranges::sort(passed); // the schedule keeps its system exclusive messages in the order they pass
+    std::vector<std::vector<std::uint8_t>> out;
+    for (const std::int32_t index : passed)
+        out.push_back(schedule.sysex[static_cast<std::size_t>(index)]);
     return out;
 }
 

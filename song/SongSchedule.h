@@ -36,4 +36,12 @@ Schedule BuildSchedule(const Song &song, EditorSetUp hold = EditorSetUp::UntilFi
 // and pitch bend, packed as MidiPort::SendShort takes them.
 std::vector<std::uint32_t> ResumeMessages(const Schedule &schedule, std::int64_t nanoseconds);
 
+// The GS part data sets (a key shift, a part turned to drums...) that passed
+// before `nanoseconds`, the last to each address, in the order they passed:
+// the editor's set-up sent before playing on puts every part setting back,
+// and these are the song's own moves since. A reset that passed forgets
+// those before it.
+std::vector<std::vector<std::uint8_t>> ResumePartDataSets(const Schedule &schedule,
+                                                          std::int64_t nanoseconds);
+
 } // namespace song

@@ -227,7 +227,9 @@ void TransportTest::resumingSendsWhatTheSongHadSentUntilThere() {
     // A program change and a volume that the song sends after the first note.
     auto written = std::make_shared<Schedule>();
     written->messages = {{0, 0x403C93, -1}, {100, 0x0005C3, -1}, {200, 0x1407B3, -1},
-                         {300, 0x003C83, -1}, {1'000'000'000, 0x403C93, -1}};
+                         {250, 0, 0}, {300, 0x003C83, -1}, {1'000'000'000, 0x403C93, -1}};
+    // Channel 4 turned to drum map 2.
+    written->sysex = {{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x14, 0x15, 0x02, 0x15, 0xF7}};
     written->lengthNanoseconds = 1'000'000'000;
     form->SongTransport().SetSong({written, written}, QStringLiteral("song.mid"));
     Play(500);
@@ -235,8 +237,9 @@ void TransportTest::resumingSendsWhatTheSongHadSentUntilThere() {
     harness->ClearTraffic();
     harness->Trigger("Play1");
     const auto texts = harness->platform.MessageTexts();
-    QVERIFY(texts.size() >= 2);
     // After the shown set-up, so that the song's own changes hold from there.
+    QVERIFY(texts.size() >= 3);
+    QCOMPARE(texts[texts.size() - 3], std::string("F0 41 10 42 12 40 14 15 02 15 F7"));
     QCOMPARE(texts[texts.size() - 2], std::string("B3 07 14"));
     QCOMPARE(texts.back(), std::string("C3 05"));
 }

@@ -197,4 +197,25 @@ TEST(SongSchedule, ResumesWithTheSongsProgramAndNrpns) {
     EXPECT_EQ(song::ResumeMessages(schedule, 400 * kMs), expected);
 }
 
+// The part settings a song moved before the point it plays on from: the
+// last to each address, in the order they passed; a reset forgets the rest.
+TEST(SongSchedule, ResumesWithTheSongsLastPartDataSets) {
+    const Bytes keyShift{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x11, 0x16, 0x45, 0x54, 0xF7};
+    const Bytes drums{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x11, 0x15, 0x02, 0x18, 0xF7};
+    const Bytes keyShiftAgain{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x11, 0x16, 0x42, 0x57, 0xF7};
+    const Bytes otherPart{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x12, 0x16, 0x42, 0x56, 0xF7};
+    const Bytes reverbMacro{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x01, 0x30, 0x02, 0x0D, 0xF7};
+    const Bytes gsReset{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
+    Schedule schedule;
+    schedule.sysex = {otherPart, gsReset, keyShift, drums, keyShiftAgain, reverbMacro, keyShift};
+    for (std::int32_t i = 0; i < 7; ++i)
+        schedule.messages.push_back({i * 100 * kMs, 0, i});
+
+    EXPECT_EQ(song::ResumePartDataSets(schedule, 50 * kMs), std::vector<Bytes>{otherPart});
+    EXPECT_EQ(song::ResumePartDataSets(schedule, 550 * kMs), (std::vector<Bytes>{drums, keyShiftAgain}))
+        << "not what the reset undid, nor what is no part's";
+    EXPECT_EQ(song::ResumePartDataSets(schedule, 650 * kMs), (std::vector<Bytes>{drums, keyShift}));
+    EXPECT_TRUE(song::ResumePartDataSets(schedule, 0).empty());
+}
+
 } // namespace

@@ -127,6 +127,8 @@ void Transport::SendShownSetUp() {
 void Transport::SendSongStateAtPosition() {
     if (position_ <= 0)
         return;
+    for (const std::vector<std::uint8_t> &dataSet : song::ResumePartDataSets(*Playable(), position_))
+        device_.LongMsg(dataSet.data(), static_cast<int>(dataSet.size()));
     for (const std::uint32_t message : song::ResumeMessages(*Playable(), position_)) {
         const int status = static_cast<int>(message & 0xFF);
         const int data1 = static_cast<int>((message >> 8) & 0x7F);
