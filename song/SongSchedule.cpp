@@ -23,31 +23,33 @@ std::uint32_t Pack(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) 
     return status | (std::uint32_t{data1} << 8) | (std::uint32_t{data2} << 16);
 }
 
-// Walks the merged song once and decides, message by message, what leaves.
+// Walks the merged song once: every message but those the editor's set-up
+// replaces leaves at its time.
 class ScheduleBuilder {
   public:
     ScheduleBuilder(const Song &song, EditorSetUp hold)
         : song_(song), hold_(hold), map_(song), merged_(MergedEvents(song)),
           firstNotes_(ReadSetUp(song).firstNotes),
-          lastFirstNote_(*std::ranges::max_element(firstNotes_)),
+          replaced_(ReplacedSetUpEvents(song, merged_, firstNotes_, hold)),
           pendingOfTrack_(song.tracks.size()) {}
 
     Schedule Build() {
         schedule_.messages.reserve(merged_.size());
-        dropped_.reserve(merged_.size());
         std::uint32_t lastTick = 0;
         for (; position_ < merged_.size(); ++position_) {
             const EventRef &ref = merged_[position_];
             const SmfEvent &event = song_.tracks[ref.track].events[ref.index];
             lastTick = std::max(lastTick, event.tick);
-            if (event.status != kMetaEvent)
-                Event(ref, event);
+            if (event.status == kMetaEvent)
+                continue;
+            if (replaced_[ref.track][ref.index]) {
+                // A whole message left out ends any divided one before it, as it would have.
+                if (event.status == midi::kSysExStart)
+                    pendingOfTrack_[ref.track].clear();
+                continue;
+            }
+            Event(ref, event);
         }
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < schedule_.messages.size(); ++i)
-            if (!dropped_[i])
-                schedule_.messages[kept++] = schedule_.messages[i];
-        schedule_.messages.resize(kept);
         schedule_.lengthNanoseconds = map_.Nanoseconds(lastTick);
         schedule_.beats = BeatMarks(song_, map_, lastTick);
         return std::move(schedule_);
@@ -57,10 +59,11 @@ class ScheduleBuilder {
     void Event(const EventRef &ref, const SmfEvent &event) {
         const std::int64_t at = map_.Nanoseconds(event.tick);
         const auto data = song_.tracks[ref.track].DataOf(event);
-        if (event.status == midi::kSysExStart || event.status == midi::kSysExEnd)
+        if (event.status == midi::kSysExStart || event.status == midi::kSysExEnd) {
             SysexEvent(at, event.status, data, pendingOfTrack_[ref.track]);
-        else
-            ChannelMessage(at, event.status, data);
+            return;
+        }
+        Add(at, Pack(event.status, data[0], data.size() > 1 ? data[1] : 0), -1);
     }
 
     // A system exclusive message sent in packets is joined per track: the
@@ -87,84 +90,28 @@ class ScheduleBuilder {
         }
     }
 
+    // A message the song divided, or sent as an escape, is known only once
+    // it is whole.
     void Sysex(std::int64_t at, std::vector<std::uint8_t> bytes) {
-        const auto data = std::span(bytes).subspan(1);
-        // A reset would undo the editor's set-up: held back for the whole
-        // song, or until every channel has played with it.
-        if (IsModuleReset(data) && (hold_ == EditorSetUp::WholeSong || position_ < lastFirstNote_))
+        if (SetUpReplacesSysex(std::span(bytes).subspan(1), position_, firstNotes_, hold_))
             return;
-        if (const auto setting = GsPartSettingOf(data))
-            if (position_ < firstNotes_[setting->channel])
-                return;
         schedule_.sysex.push_back(std::move(bytes));
         Add(at, 0, static_cast<std::int32_t>(schedule_.sysex.size() - 1));
     }
 
-    void ChannelMessage(std::int64_t at, std::uint8_t status, std::span<const std::uint8_t> data) {
-        const int channel = status & midi::kChannelMask;
-        const std::uint8_t kind = status & midi::kKindMask;
-        const std::uint8_t d1 = data[0];
-        const std::uint8_t d2 = data.size() > 1 ? data[1] : 0;
-        const bool inSetUp = position_ < firstNotes_[channel];
-        const bool editorDecides = inSetUp || hold_ == EditorSetUp::WholeSong;
-        if (kind == midi::kProgramChange && editorDecides)
-            return;
-        if (kind == midi::kControlChange && !ControllerPasses(channel, d1, d2, inSetUp, editorDecides))
-            return;
-        Add(at, Pack(status, d1, d2), -1);
-    }
-
-    // Whether a controller leaves; the selection of a part parameter whose
-    // data the editor decides is taken back from what was added.
-    bool ControllerPasses(int channel, std::uint8_t number, std::uint8_t value, bool inSetUp,
-                          bool editorDecides) {
-        if (IsSetUpController(number))
-            return !editorDecides;
-        if (inSetUp && IsPartSettingController(number))
-            return false;
-        // The cancel after a set-up's RPN goes with it.
-        if (inSetUp && (number == midi::kCcRpnMsb || number == midi::kCcRpnLsb) &&
-            value == midi::kRpnNull)
-            return false;
-        // Where Add() would put this message, should it be a selection.
-        const std::size_t next = schedule_.messages.size();
-        auto &rpn = rpnSelections_[channel];
-        if (rpn.Controller(number, value, next) == RpnSelection<std::size_t>::Seen::PartData && inSetUp)
-            return TakeBack(rpn.ChosenBy());
-        auto &nrpn = nrpnSelections_[channel];
-        if (nrpn.Controller(number, value, next) == NrpnSelection<std::size_t>::Seen::PartData &&
-            editorDecides)
-            return TakeBack(nrpn.ChosenBy());
-        return true;
-    }
-
-    bool TakeBack(const std::array<std::optional<std::size_t>, 2> &chosenBy) {
-        for (const auto &at : chosenBy)
-            if (at)
-                dropped_[*at] = true;
-        return false;
-    }
-
-    std::size_t Add(std::int64_t at, std::uint32_t message, std::int32_t sysex) {
+    void Add(std::int64_t at, std::uint32_t message, std::int32_t sysex) {
         schedule_.messages.push_back({at, message, sysex});
-        dropped_.push_back(false);
-        return schedule_.messages.size() - 1;
     }
 
     const Song &song_;
     const EditorSetUp hold_;
     const TempoMap map_;
     const std::vector<EventRef> merged_;
-    // The part settings a song gives before a channel's first note are its
-    // set-up, which the editor's replaces; later moves of them are heard.
     const FirstNotes firstNotes_;
-    const std::size_t lastFirstNote_;
+    const EventMarks replaced_;
     std::vector<std::vector<std::uint8_t>> pendingOfTrack_;
-    std::array<NrpnSelection<std::size_t>, kChannelCount> nrpnSelections_;
-    std::array<RpnSelection<std::size_t>, kChannelCount> rpnSelections_;
     Schedule schedule_;
-    std::vector<bool> dropped_; // alongside schedule_.messages, for late decisions
-    std::size_t position_ = 0;  // in merged_
+    std::size_t position_ = 0; // in merged_
 };
 
 } // namespace

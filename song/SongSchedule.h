@@ -3,24 +3,13 @@
 
 #include "midi/Schedule.h"
 #include "song/SmfReader.h"
+#include "song/SongSetUp.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace song {
 
-// How long the editor's set-up holds while the song plays.
-enum class EditorSetUp {
-    // Until each channel's first note: the song's own set-up before it gives
-    // way to the editor's, and from the note on the song plays as written,
-    // its bank and program changes, levels, effects and part NRPNs at their
-    // time. This is how the song sounds once the set-up is written into it.
-    UntilFirstNote,
-    // For the whole song: its bank selects, program changes, the part NRPNs,
-    // volume, expression, reverb and chorus never pass, so an edited value
-    // stays as edited however the song moves it.
-    WholeSong,
-};
 
 // The song's messages at their tempo-map time, less those that the editor's
 // set-up replaces (see EditorSetUp); GS Reset and GM System On are held back

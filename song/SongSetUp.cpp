@@ -208,4 +208,93 @@ SongSetUp ReadSetUp(const Song &song) {
     return result;
 }
 
+namespace {
+
+// The messages before a channel's first note (or, with the edits held, for
+// the whole song) that its set-up gives way to.
+class SetUpMarker {
+  public:
+    SetUpMarker(const Song &song, const FirstNotes &firstNotes, EditorSetUp hold)
+        : song_(song), firstNotes_(firstNotes), hold_(hold), marks_(song.tracks.size()) {
+        for (std::size_t t = 0; t < song.tracks.size(); ++t)
+            marks_[t].assign(song.tracks[t].events.size(), false);
+    }
+
+    void Event(std::size_t position, const EventRef &ref) {
+        const SmfTrack &track = song_.tracks[ref.track];
+        const SmfEvent &event = track.events[ref.index];
+        if (event.status == midi::kSysExStart) {
+            if (SetUpReplacesSysex(track.DataOf(event), position, firstNotes_, hold_))
+                Mark(ref);
+        } else if (IsChannelMessage(event)) {
+            ChannelMessage(position, ref, event.status, track.DataOf(event));
+        }
+    }
+
+    EventMarks Marks() && { return std::move(marks_); }
+
+  private:
+    void ChannelMessage(std::size_t position, const EventRef &ref, std::uint8_t status,
+                        std::span<const std::uint8_t> data) {
+        const int channel = status & midi::kChannelMask;
+        const bool inSetUp = position < firstNotes_[channel];
+        if (!inSetUp && hold_ != EditorSetUp::WholeSong)
+            return;
+        const std::uint8_t kind = status & midi::kKindMask;
+        if (kind == midi::kProgramChange)
+            Mark(ref);
+        if (kind != midi::kControlChange)
+            return;
+        const int number = data[0];
+        const bool cancelsRpn =
+            (number == midi::kCcRpnMsb || number == midi::kCcRpnLsb) && data[1] == midi::kRpnNull;
+        auto &rpn = rpnSelections_[channel];
+        auto &nrpn = nrpnSelections_[channel];
+        // A set-up's RPN ends with a cancel, which goes with it; a part
+        // parameter's data goes, and so do the messages that chose it.
+        if (IsSetUpController(number) ||
+            (inSetUp && (IsPartSettingController(number) || cancelsRpn)))
+            Mark(ref);
+        else if (inSetUp && rpn.Controller(number, data[1], ref) == RpnSelection<EventRef>::Seen::PartData)
+            MarkChosen(ref, rpn.ChosenBy());
+        else if (nrpn.Controller(number, data[1], ref) == NrpnSelection<EventRef>::Seen::PartData)
+            MarkChosen(ref, nrpn.ChosenBy());
+    }
+
+    void Mark(const EventRef &ref) { marks_[ref.track][ref.index] = true; }
+    void MarkChosen(const EventRef &ref, const std::array<std::optional<EventRef>, 2> &chosenBy) {
+        Mark(ref);
+        for (const auto &at : chosenBy)
+            if (at)
+                Mark(*at);
+    }
+
+    const Song &song_;
+    const FirstNotes &firstNotes_;
+    const EditorSetUp hold_;
+    EventMarks marks_;
+    std::array<NrpnSelection<EventRef>, kChannelCount> nrpnSelections_;
+    std::array<RpnSelection<EventRef>, kChannelCount> rpnSelections_;
+};
+
+} // namespace
+
+bool SetUpReplacesSysex(std::span<const std::uint8_t> data, std::size_t position,
+                        const FirstNotes &firstNotes, EditorSetUp hold) {
+    // A reset would undo the set-up: it goes for the whole song, or until
+    // every channel has played with it.
+    if (IsModuleReset(data))
+        return hold == EditorSetUp::WholeSong || position < *std::ranges::max_element(firstNotes);
+    const auto setting = GsPartSettingOf(data);
+    return setting && position < firstNotes[setting->channel];
+}
+
+EventMarks ReplacedSetUpEvents(const Song &song, const std::vector<EventRef> &merged,
+                               const FirstNotes &firstNotes, EditorSetUp hold) {
+    SetUpMarker marker(song, firstNotes, hold);
+    for (std::size_t position = 0; position < merged.size(); ++position)
+        marker.Event(position, merged[position]);
+    return std::move(marker).Marks();
+}
+
 } // namespace song

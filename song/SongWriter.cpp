@@ -126,68 +126,6 @@ class TrackOut {
     bool ended_ = false; // the last event written is the End of Track
 };
 
-// Marks, track by track, the song's own set-up events that the editor's
-// replaces.
-std::vector<std::vector<bool>> SongSetUpEvents(const Song &song,
-                                               const std::vector<EventRef> &merged,
-                                               const FirstNotes &firstNotes) {
-    const std::size_t lastFirstNote = *std::ranges::max_element(firstNotes);
-    std::vector<std::vector<bool>> removed(song.tracks.size());
-    for (std::size_t t = 0; t < song.tracks.size(); ++t)
-        removed[t].assign(song.tracks[t].events.size(), false);
-
-    std::array<NrpnSelection<EventRef>, kChannelCount> selections;
-    std::array<RpnSelection<EventRef>, kChannelCount> rpnSelections;
-
-    for (std::size_t position = 0; position < merged.size(); ++position) {
-        const EventRef &ref = merged[position];
-        const SmfTrack &track = song.tracks[ref.track];
-        const SmfEvent &event = track.events[ref.index];
-        if (event.status == midi::kSysExStart) {
-            // A reset before the last first note would undo set-ups written at tick 0.
-            if (position < lastFirstNote && IsModuleReset(track.DataOf(event)))
-                removed[ref.track][ref.index] = true;
-            else if (const auto setting = GsPartSettingOf(track.DataOf(event)))
-                if (position < firstNotes[setting->channel])
-                    removed[ref.track][ref.index] = true;
-            continue;
-        }
-        if (!IsChannelMessage(event))
-            continue;
-        const int channel = ChannelOf(event);
-        if (position >= firstNotes[channel])
-            continue;
-        const auto data = track.DataOf(event);
-        const Byte kind = event.status & midi::kKindMask;
-        if (kind == midi::kProgramChange) {
-            removed[ref.track][ref.index] = true;
-            continue;
-        }
-        if (kind != midi::kControlChange)
-            continue;
-        const bool cancelsRpn = (data[0] == midi::kCcRpnMsb || data[0] == midi::kCcRpnLsb) &&
-                                data[1] == midi::kRpnNull;
-        // A part parameter's data goes, and so do the messages that chose it.
-        const auto removeChosen = [&](const auto &selection) {
-            removed[ref.track][ref.index] = true;
-            for (const auto &at : selection.ChosenBy())
-                if (at)
-                    removed[at->track][at->index] = true;
-        };
-        if (IsSetUpController(data[0]) || IsPartSettingController(data[0]) || cancelsRpn) {
-            // A set-up's RPN ends with a cancel, which goes with it.
-            removed[ref.track][ref.index] = true;
-        } else if (rpnSelections[channel].Controller(data[0], data[1], ref) ==
-                   RpnSelection<EventRef>::Seen::PartData) {
-            removeChosen(rpnSelections[channel]);
-        } else if (selections[channel].Controller(data[0], data[1], ref) ==
-                   NrpnSelection<EventRef>::Seen::PartData) {
-            removeChosen(selections[channel]);
-        }
-    }
-    return removed;
-}
-
 FirstNoteTicks FirstNoteTicksOf(const std::vector<EventRef> &merged, const FirstNotes &firstNotes) {
     FirstNoteTicks ticks;
     for (int channel = 0; channel < kChannelCount; ++channel)
@@ -247,7 +185,7 @@ std::string LeadInNote(int bars) {
 WrittenSong SongWithSetUp(const Song &song, const ChannelBank &channels) {
     const std::vector<EventRef> merged = MergedEvents(song);
     const FirstNotes firstNotes = ReadSetUp(song).firstNotes;
-    const auto removed = SongSetUpEvents(song, merged, firstNotes);
+    const auto removed = ReplacedSetUpEvents(song, merged, firstNotes, EditorSetUp::UntilFirstNote);
     const SetUpPlacement placement =
         PlaceSetUp(song, channels, FirstNoteTicksOf(merged, firstNotes));
     const auto channelTracks = ChannelTracks(song, removed);
